@@ -1,0 +1,336 @@
+// Generating legal moves from the line tables, the fixed hint-and-corners
+// ordering, making moves from a list entry or at a bare square, the corner
+// hints, and the leaf count (perft).
+#include "engine/board/move_gen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/board/line_tables.h"
+
+namespace vantel {
+
+const std::array<uint8_t, 64> edgeOfSquare = [] {
+  std::array<uint8_t, 64> t{};
+  for (int c = 1; c <= 6; ++c) {
+    t[static_cast<size_t>(c)] = 1;       // b1..g1
+    t[static_cast<size_t>(56 + c)] = 2;  // b8..g8
+  }
+  for (int r = 1; r <= 6; ++r) {
+    t[static_cast<size_t>(8 * r)] = 3;      // a2..a7
+    t[static_cast<size_t>(8 * r + 7)] = 4;  // h2..h7
+  }
+  return t;
+}();
+
+const std::array<uint8_t, 64> cSquareEdge = [] {
+  std::array<uint8_t, 64> t{};
+  t[1] = t[6] = 1;    // b1, g1
+  t[57] = t[62] = 2;  // b8, g8
+  t[8] = t[48] = 3;   // a2, a7
+  t[15] = t[55] = 4;  // h2, h7
+  return t;
+}();
+
+namespace {
+
+// One line visited by the generator: its slot in Position::lines, the offset
+// added for MoveSlots, the shift of its lineSlots field, and how a position
+// maps to a square.
+enum class LineKind : uint8_t { Row, Column, Diag, AntiDiag };
+struct GenLine {
+  uint8_t slot;
+  uint8_t shift;
+  LineKind kind;
+  uint8_t number;  // row or column (0-based), or diagonal number
+  int32_t offset;
+  uint8_t squareOfPos[9];
+};
+
+std::array<GenLine, 38> makeGenLines() {
+  std::array<GenLine, 38> lines{};
+  int n = 0;
+  for (int i = 0; i < 8; ++i) {
+    GenLine row{};
+    row.slot = static_cast<uint8_t>(kRowSlot + i + 1);
+    row.shift = 8;
+    row.kind = LineKind::Row;
+    row.number = static_cast<uint8_t>(i);
+    for (int p = 1; p <= 8; ++p) row.squareOfPos[p] = static_cast<uint8_t>(8 * i + p - 1);
+    lines[static_cast<size_t>(n++)] = row;
+    GenLine col{};
+    col.slot = static_cast<uint8_t>(kColumnSlot + i + 1);
+    col.shift = 10;
+    col.kind = LineKind::Column;
+    col.number = static_cast<uint8_t>(i);
+    for (int p = 1; p <= 8; ++p) col.squareOfPos[p] = static_cast<uint8_t>(8 * (p - 1) + i);
+    lines[static_cast<size_t>(n++)] = col;
+  }
+  for (int k = 0; k <= 10; ++k) {
+    int number = k + 2;
+    GenLine d{};
+    d.slot = static_cast<uint8_t>(kDiagSlot + number);
+    d.shift = 12;
+    d.kind = LineKind::Diag;
+    d.number = static_cast<uint8_t>(number);
+    d.offset = LineOffset[static_cast<size_t>(number)];
+    GenLine a{};
+    a.slot = static_cast<uint8_t>(kAntiDiagSlot + number);
+    a.shift = 14;
+    a.kind = LineKind::AntiDiag;
+    a.number = static_cast<uint8_t>(number);
+    a.offset = LineOffset[static_cast<size_t>(number)];
+    for (int p = 1; p <= 8; ++p) {
+      d.squareOfPos[p] = DiagSquare[8 * number + p];
+      a.squareOfPos[p] = AntiDiagSquare[8 * number + p];
+    }
+    lines[static_cast<size_t>(n++)] = d;
+    lines[static_cast<size_t>(n++)] = a;
+  }
+  return lines;
+}
+
+// Built by buildMoveGenLines after buildSquareTables (it needs DiagSquare).
+std::array<GenLine, 38> gGenLines;
+
+inline const std::array<GenLine, 38>& genLines() { return gGenLines; }
+
+inline void swapEntries(PlyMoves& list, int i, int j, MoveIndexMap& map) {
+  MoveEntry a = list.e[i];
+  MoveEntry b = list.e[j];
+  list.e[i] = b;
+  list.e[j] = a;
+  map.m[entrySquare(a)] = static_cast<uint8_t>(j);
+  map.m[entrySquare(b)] = static_cast<uint8_t>(i);
+}
+
+}  // namespace
+
+void buildMoveGenLines() { gGenLines = makeGenLines(); }
+
+bool generateMoves(const Position& position, int colour, PlyMoves& list, int& count, int hint,
+                   MoveIndexMap& map) {
+  const std::array<GenLine, 38>& lines = genLines();
+  std::memset(map.m, 0, sizeof map.m);
+  int n = 0;
+  const int slotBase = colour == kWhite ? 0 : 4;
+  for (const GenLine& line : lines) {
+    const uint8_t* slots = MoveSlots[position.lines[line.slot] + line.offset].b + slotBase;
+    for (int k = 0; k < 3; ++k) {
+      int p = slots[k];
+      if (p == 0) break;
+      int s = line.squareOfPos[p];
+      uint32_t field = static_cast<uint32_t>(k + 1) << line.shift;
+      int i = map.m[s];
+      if (i != 0) {
+        list.e[i] |= static_cast<MoveEntry>(field);
+      } else if (n + 1 < kPlyMovesCapacity) {
+        ++n;
+        list.e[n] = static_cast<MoveEntry>(static_cast<uint32_t>(s) | field);
+        map.m[s] = static_cast<uint8_t>(n);
+      }
+    }
+  }
+  count = n;
+  bool result = hint >= 64 || map.m[hint] != 0;
+  orderHintAndCorners(list, hint, map);
+  return result;
+}
+
+void orderHintAndCorners(PlyMoves& list, int hint, MoveIndexMap& map) {
+  int next = 1;
+  if (hint >= 0 && hint <= 63) {
+    int i = map.m[hint];
+    if (i != 0) {
+      if (i != 1) swapEntries(list, 1, i, map);
+      map.m[hint] = 0;
+      next = 2;
+    }
+  }
+  static constexpr int kCorners[4] = {0, 7, 56, 63};
+  for (int corner : kCorners) {
+    int i = map.m[corner];
+    if (i != 0) {
+      if (i != next) swapEntries(list, next, i, map);
+      ++next;
+    }
+  }
+}
+
+void flipSegment(Position& position, int step, int from, int to, int skip, int newColour,
+                 bool full) {
+  for (int sq = from; sq <= to; sq += step) {
+    if (sq == skip) continue;
+    if (full)
+      flipDisc(position, sq, newColour);
+    else
+      flipDiscLight(position, sq, newColour);
+  }
+}
+
+namespace {
+
+// Flips the segment (first, last) of the line through `square` of the given
+// kind (0 row, 1 column, 2 diagonal, 3 anti-diagonal).
+inline void flipLineSegment(Position& position, int kind, int square, int first, int last,
+                            int colour) {
+  int c = square % 8;
+  int r = square / 8;
+  switch (kind) {
+    case 0:
+      flipSegment(position, 1, 8 * r + first - 1, 8 * r + last - 1, square, colour, true);
+      break;
+    case 1:
+      flipSegment(position, 8, 8 * (first - 1) + c, 8 * (last - 1) + c, square, colour, true);
+      break;
+    case 2: {
+      int d = c - r + 7;
+      flipSegment(position, 9, DiagSquare[8 * d + first], DiagSquare[8 * d + last], square,
+                  colour, true);
+      break;
+    }
+    default: {
+      int a = c + r;
+      flipSegment(position, 7, AntiDiagSquare[8 * a + last], AntiDiagSquare[8 * a + first],
+                  square, colour, true);
+      break;
+    }
+  }
+}
+
+inline int lineSlotOf(int kind, int square) {
+  int c = square % 8;
+  int r = square / 8;
+  switch (kind) {
+    case 0: return kRowSlot + r + 1;
+    case 1: return kColumnSlot + c + 1;
+    case 2: return kDiagSlot + (c - r + 7);
+    default: return kAntiDiagSlot + (c + r);
+  }
+}
+
+inline int linePosOf(int kind, int square) {
+  const SquareLinePosEntry& e = SquareLinePos[square];
+  switch (kind) {
+    case 0: return e.row;
+    case 1: return e.column;
+    case 2: return e.diag;
+    default: return e.antiDiag;
+  }
+}
+
+}  // namespace
+
+void makeMoveFromEntry(Position& position, MoveEntry entry, int colour) {
+  int square = entrySquare(entry);
+  int slots = entryLineSlots(entry);
+  setEdgeZoneFlags(position, square);
+  position.discs += 1;
+  const int rangeBase = colour == kWhite ? 0 : 8;
+  for (int kind = 0; kind < 4; ++kind) {
+    int k = (slots >> (2 * kind)) & 3;
+    if (k == 0) continue;
+    const uint8_t* range =
+        FlipRangesBySlot[position.lines[lineSlotOf(kind, square)]].b + rangeBase + 2 * (k - 1);
+    flipLineSegment(position, kind, square, range[0], range[1], colour);
+  }
+  position.sideToMove = static_cast<uint8_t>(3 - colour);
+  placeDisc(position, square, colour);
+  updateCornerHints(position, square, colour);
+}
+
+bool makeMoveAtSquare(Position& position, int square, int colour) {
+  if (square < 0 || square > 63) return false;
+  const int rangeBase = colour == kWhite ? 0 : 16;
+  uint8_t first[4];
+  uint8_t last[4];
+  bool any = false;
+  for (int kind = 0; kind < 4; ++kind) {
+    int pos = linePosOf(kind, square);
+    const uint8_t* range =
+        FlipRangesByPosition[position.lines[lineSlotOf(kind, square)]].b + rangeBase + 2 * (pos - 1);
+    first[kind] = range[0];
+    last[kind] = range[1];
+    if (first[kind] != 0) any = true;
+  }
+  if (!any) return false;
+  for (int kind = 0; kind < 4; ++kind)
+    if (first[kind] != 0) flipLineSegment(position, kind, square, first[kind], last[kind], colour);
+  placeDisc(position, square, colour);
+  updateCornerHints(position, square, colour);
+  setEdgeZoneFlags(position, square);
+  position.discs += 1;
+  position.sideToMove = static_cast<uint8_t>(3 - position.sideToMove);
+  return true;
+}
+
+namespace {
+
+// Edge line of edge e (1 row 1, 2 row 8, 3 column a, 4 column h) and its
+// corners at positions 1 and 8.
+struct EdgeLine {
+  uint8_t slot;
+  uint8_t cornerAt1;
+  uint8_t cornerAt8;
+};
+constexpr EdgeLine kEdgeLines[5] = {
+    {0, 0, 0}, {kRowSlot + 1, 0, 7}, {kRowSlot + 8, 56, 63}, {kColumnSlot + 1, 0, 56},
+    {kColumnSlot + 8, 7, 63}};
+
+// The corner of edge e that `colour` can take now, position-8 corner first.
+inline int cornerOpenTo(const Position& position, int e, int colour) {
+  const EdgeLine& edge = kEdgeLines[e];
+  const uint8_t* ranges = FlipRangesByPosition[position.lines[edge.slot]].b + (colour == kWhite ? 0 : 16);
+  int result = kNoSquare;
+  if (ranges[0] != 0) result = edge.cornerAt1;
+  if (ranges[14] != 0) result = edge.cornerAt8;
+  return result;
+}
+
+}  // namespace
+
+void updateCornerHints(Position& position, int square, int mover) {
+  position.cornerReply = position.cornerThreat;
+  position.cornerThreat = kNoSquare;
+  int e = edgeOfSquare[static_cast<size_t>(square)];
+  if (e != 0) position.cornerThreat = static_cast<uint8_t>(cornerOpenTo(position, e, mover));
+  if (position.cornerReply == kNoSquare) {
+    int ce = cSquareEdge[static_cast<size_t>(square)];
+    if (ce != 0) position.cornerReply = static_cast<uint8_t>(cornerOpenTo(position, ce, 3 - mover));
+  }
+}
+
+uint64_t countLeaves(const Position& position, int depth, int limit, PerftScratch& scratch) {
+  PlyMoves& list = scratch.lists[static_cast<size_t>(depth)];
+  int count = 0;
+  generateMoves(position, position.sideToMove, list, count, 0, scratch.map);
+  if (depth == limit) return count == 0 ? 1 : static_cast<uint64_t>(count);
+  Position next;
+  if (count > 0) {
+    uint64_t sum = 0;
+    for (int i = 1; i <= count; ++i) {
+      next = position;
+      makeMoveFromEntry(next, list.e[i], position.sideToMove);
+      sum += countLeaves(next, depth + 1, limit, scratch);
+    }
+    return sum;
+  }
+  next = position;
+  next.sideToMove = static_cast<uint8_t>(3 - next.sideToMove);
+  return countLeaves(next, depth + 1, limit, scratch);
+}
+
+std::string perftText(const Position& position, int maxDepth, const char* lineEnd,
+                      PerftScratch& scratch) {
+  std::string text;
+  char line[96];
+  for (int i = 1; i <= maxDepth; ++i) {
+    std::snprintf(line, sizeof line, "(%d) Num Leaf Nodes: %llu%s", i,
+                  static_cast<unsigned long long>(countLeaves(position, 1, i, scratch)), lineEnd);
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace vantel
