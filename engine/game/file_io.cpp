@@ -1,0 +1,91 @@
+// Atomic writes, bounded whole-file reads and the shipped-data fallback.
+#include "engine/game/file_io.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace vantel {
+
+namespace fs = std::filesystem;
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  fs::path target(path);
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  std::FILE* f = std::fopen(temp.string().c_str(), "wb");
+  if (f == nullptr) return fail("cannot create " + temp.string());
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (::fsync(::fileno(f)) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  std::error_code ec;
+  if (!ok) {
+    fs::remove(temp, ec);
+    return fail("cannot write " + path);
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return fail("cannot replace " + path);
+  }
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> data;
+  char buffer[65536];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    if (data.size() + static_cast<size_t>(got) > maxBytes) return std::nullopt;
+    data.insert(data.end(), buffer, buffer + got);
+  }
+  return data;
+}
+
+std::string shippedDataDir() {
+  std::error_code ec;
+  if (const char* env = std::getenv("VANTEL_DATA_DIR"); env != nullptr && *env != '\0') {
+    if (fs::is_directory(env, ec)) return env;
+  }
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path dir = exe.parent_path();
+    for (int up = 0; up < 4 && !dir.empty(); ++up) {
+      if (fs::exists(dir / "data" / "openings.txt", ec) || fs::exists(dir / "data" / "Pattern.pwa", ec))
+        return (dir / "data").string();
+      fs::path share = dir / "share" / "vantel";
+      if (fs::is_directory(share, ec)) return share.string();
+      dir = dir.parent_path();
+    }
+  }
+#ifdef VANTEL_SOURCE_DATA_DIR
+  if (fs::is_directory(VANTEL_SOURCE_DATA_DIR, ec)) return VANTEL_SOURCE_DATA_DIR;
+#endif
+  return {};
+}
+
+std::string resolveDataFile(const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(name, ec)) return name;
+  std::string dir = shippedDataDir();
+  if (!dir.empty()) {
+    fs::path shipped = fs::path(dir) / name;
+    if (fs::exists(shipped, ec)) return shipped.string();
+  }
+  return name;
+}
+
+}  // namespace vantel
