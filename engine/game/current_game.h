@@ -38,11 +38,13 @@ enum class ThinkKind : int32_t {
   SolveWinLoss = 5,
 };
 
+// The thinking thread resets the reference and the driver reads the used
+// times while the window thread runs the clock, so the fields are atomics.
 struct ClockState {
-  int32_t whiteUsedSeconds = 0;
-  int32_t blackUsedSeconds = 0;
-  int32_t clockReferenceMs = 0;
-  uint8_t lostOnTime = 0;
+  std::atomic<int32_t> whiteUsedSeconds{0};
+  std::atomic<int32_t> blackUsedSeconds{0};
+  std::atomic<int32_t> clockReferenceMs{0};
+  std::atomic<uint8_t> lostOnTime{0};
 };
 
 // Global settings, set by the menus and dialogs; the saved ones persist in
