@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include "engine/board/line_tables.h"
+#include "engine/eval/pattern_tables.h"
+#include "engine/eval/pattern_weights.h"
+#include "engine/game/file_io.h"
 
 namespace vantel {
 
@@ -14,16 +17,23 @@ std::once_flag gBoardTablesOnce;
 void initBoardTables() {
   std::call_once(gBoardTablesOnce, [] {
     buildLineMoveTables();
+    buildPatternMaps();
     buildHashParts();
     buildSquareTables();
     buildMoveGenLines();
+    buildLineValues();
   });
 }
 
 EngineInitResult initEngine(const EngineInitOptions& options) {
-  (void)options;
   EngineInitResult result;
   initBoardTables();
+  if (!options.weightsPath.empty()) {
+    if (loadPatternWeights(resolveDataFile(options.weightsPath)) != 1) {
+      result.errors.push_back(kWeightLoadErrorText);
+    }
+    averageDerivedStages();
+  }
   return result;
 }
 

@@ -13,10 +13,10 @@ namespace vantel {
 class PositionSampler;  // engine/eval/sampling.h
 
 struct EvalContext {
-  int32_t engineKind = 0;      // 0 Vantel, 1 Greedy (middle), 2 Random Max (easiest)
-  bool endgameMode = false;    // set by the search while it solves exactly
-  bool samplingMode = false;   // noise and position sampling (tournaments)
-  Random random;               // the engine's generator (noise, random engine, book)
+  int32_t engineKind = 0;              // 0 Vantel, 1 Greedy (middle), 2 Random Max (easiest)
+  bool endgameMode = false;            // set by the search while it solves exactly
+  bool samplingMode = false;           // noise and position sampling (tournaments)
+  Random random;                       // the engine's generator (noise, random engine, book)
   PositionSampler* sampler = nullptr;  // receives sampled positions when samplingMode is on
 };
 
