@@ -113,18 +113,33 @@ bool generateMoves(const Position& position, int colour, PlyMoves& list, int& co
                    MoveIndexMap& map) {
   const std::array<GenLine, 38>& lines = genLines();
   std::memset(map.m, 0, sizeof map.m);
-  int n = 0;
   const int slotBase = colour == kWhite ? 0 : 4;
-  for (const GenLine& line : lines) {
-    const uint8_t* slots = MoveSlots[position.lines[line.slot] + line.offset].b + slotBase;
-    for (int k = 0; k < 3; ++k) {
-      int p = slots[k];
+  // First pass: read the colour's three slot bytes of every line (independent
+  // loads) and note which lines offer a move, without branching.
+  uint32_t packed[38];
+  uint64_t withMoves = 0;
+  for (int i = 0; i < 38; ++i) {
+    const GenLine& line = lines[static_cast<size_t>(i)];
+    uint32_t word;
+    std::memcpy(&word, MoveSlots[position.lines[line.slot] + line.offset].b + slotBase, sizeof word);
+    packed[i] = word;
+    withMoves |= static_cast<uint64_t>((word & 0xFFu) != 0) << i;
+  }
+  // Second pass, in line order: the slots of the lines with moves.
+  int n = 0;
+  while (withMoves != 0) {
+    int i = __builtin_ctzll(withMoves);
+    withMoves &= withMoves - 1;
+    const GenLine& line = lines[static_cast<size_t>(i)];
+    uint32_t word = packed[i];
+    for (int k = 0; k < 3; ++k, word >>= 8) {
+      int p = static_cast<int>(word & 0xFFu);
       if (p == 0) break;
       int s = line.squareOfPos[p];
       uint32_t field = static_cast<uint32_t>(k + 1) << line.shift;
-      int i = map.m[s];
-      if (i != 0) {
-        list.e[i] |= static_cast<MoveEntry>(field);
+      int idx = map.m[s];
+      if (idx != 0) {
+        list.e[idx] |= static_cast<MoveEntry>(field);
       } else if (n + 1 < kPlyMovesCapacity) {
         ++n;
         list.e[n] = static_cast<MoveEntry>(static_cast<uint32_t>(s) | field);
