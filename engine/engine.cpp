@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/board/line_tables.h"
+#include "engine/book/book.h"
 #include "engine/eval/pattern_tables.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/game/file_io.h"
@@ -28,6 +29,10 @@ void initBoardTables() {
 EngineInitResult initEngine(const EngineInitOptions& options) {
   EngineInitResult result;
   initBoardTables();
+  if (!options.bookPath.empty()) {
+    if (!loadBook(openingBook(), resolveDataFile(options.bookPath)))
+      result.errors.push_back(missingBookMessage(options.bookPath));
+  }
   if (!options.weightsPath.empty()) {
     if (loadPatternWeights(resolveDataFile(options.weightsPath)) != 1) {
       result.errors.push_back(kWeightLoadErrorText);

@@ -1,0 +1,31 @@
+// When the computer-move driver answers from the opening book instead of
+// searching. The book is asked only for games from the standard start
+// position (and the board the latest New Game set up), never for the Level
+// menu's solves; its answer is dropped where the Brain menu's book mode, the
+// chosen engine or a low level limits the book to the first few moves.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/board/game_board.h"
+#include "engine/board/random.h"
+#include "engine/book/book.h"
+#include "engine/game/current_game.h"
+
+namespace vantel {
+
+struct BookUse {
+  bool asked = false;          // the book was probed
+  int value = kNoBookMove;     // the probe's return value (the driver's result)
+  int square = kNoMoveSquare;  // the move to play at once, 127 to search
+  int candidates = 0;          // the probe's candidate count when a move is played
+};
+
+// The book step of the driver for `side` to move on `board` (the root of the
+// coming search), with `depthLimit` the depth it set for that search.
+BookUse consultBook(const OpeningBook& book, const CurrentGame& game, Settings& settings, int side,
+                    const GameBoard& board, int depthLimit, Random& random,
+                    std::optional<uint32_t> seed = std::nullopt);
+
+}  // namespace vantel
