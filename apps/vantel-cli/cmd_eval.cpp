@@ -1,0 +1,91 @@
+// vantel-cli eval [--engine main|greedy|random] [--weights FILE.pwa] POSITION:
+// the static evaluation of a position as the Develop menu's "Evaluate Board"
+// shows it ("Evaluation: %.2f", White's view, score x 0.3125 discs).
+//
+// Without --weights the weights come from "Pattern.pwa" in the working
+// directory (or the shipped data folder), like the program at start-up. An
+// archive that cannot be loaded is reported on stderr and the evaluation goes
+// on with zero weights, as the program does.
+#include <cstdio>
+
+#include "apps/vantel-cli/cli.h"
+#include "engine/board/board_text.h"
+#include "engine/engine.h"
+#include "engine/eval/evaluate.h"
+#include "engine/eval/pattern_weights.h"
+#include "engine/eval/weight_archive.h"
+#include "engine/game/file_io.h"
+
+namespace vantel::cli {
+namespace {
+
+constexpr const char* kName = "eval";
+
+int runEval(const std::vector<std::string>& args) {
+  int engine = kEngineVantel;
+  std::string weightsFile;
+  bool weightsGiven = false;
+  std::string positionText;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--engine" || a == "--weights") {
+      if (i + 1 >= args.size()) return usageError(kName, a + " needs a value");
+      const std::string& value = args[++i];
+      if (a == "--weights") {
+        weightsFile = value;
+        weightsGiven = true;
+      } else if (value == "main" || value == "vantel") {
+        engine = kEngineVantel;
+      } else if (value == "greedy") {
+        engine = kEngineGreedy;
+      } else if (value == "random") {
+        engine = kEngineRandomMax;
+      } else {
+        return usageError(kName, "unknown engine '" + value + "' (main, greedy or random)");
+      }
+    } else if (a.size() > 2 && a.size() < 32 && a.rfind("--", 0) == 0) {
+      // Positions start with "--" too (empty squares) but are 64+ characters.
+      return usageError(kName, "unknown option " + a);
+    } else {
+      // An unquoted OBF position arrives as two words: squares and side.
+      if (!positionText.empty()) positionText += ' ';
+      positionText += a;
+    }
+  }
+  if (positionText.empty()) return usageError(kName, "POSITION is missing");
+  std::string error;
+  const auto board = parseBoardText(positionText, &error);
+  if (!board) return usageError(kName, "bad POSITION: " + error);
+
+  // The archive reader's own messages go to stderr; stdout carries the result.
+  setArchiveReportStream(stderr);
+  EngineInitOptions options;
+  options.bookPath.clear();
+  options.weightsPath.clear();
+  initEngine(options);
+  const std::string archive = weightsGiven ? weightsFile : resolveDataFile("Pattern.pwa");
+  if (loadPatternWeights(archive) != 1) {
+    std::fprintf(stderr,
+                 "vantel-cli eval: cannot load pattern weights from %s; evaluating with zero "
+                 "weights\n",
+                 archive.c_str());
+  }
+  averageDerivedStages();
+
+  Position position;
+  buildPosition(position, *board);
+  EvalContext context;
+  context.engineKind = engine;
+  context.random.seedRandom(1);
+  const int score = evaluate(position, context);
+  std::printf("Evaluation: %.2f\n", score * 0.3125);
+  return kExitOk;
+}
+
+CliRegistration reg{{kName,
+                     "eval [--engine main|greedy|random] [--weights FILE.pwa] POSITION\n"
+                     "    static evaluation of an OBF or o-x POSITION (discs, White's view)",
+                     runEval}};
+
+}  // namespace
+}  // namespace vantel::cli
