@@ -23,10 +23,12 @@ namespace {
 // plus 16 bytes; stage k starts at k x kStageBytes.
 alignas(64) uint8_t gBlock[kPatternWeightsBlockBytes];
 
-uint8_t* stageBase(int stage) { return gBlock + static_cast<size_t>(stage) * kStageBytes; }
+constexpr uint8_t* stageBase(int stage) {
+  return gBlock + static_cast<size_t>(stage) * kStageBytes;
+}
 
 template <size_t N>
-std::span<uint8_t, N> viewAt(int stage, size_t offset) {
+constexpr std::span<uint8_t, N> viewAt(int stage, size_t offset) {
   return std::span<uint8_t, N>(stageBase(stage) + offset, N);
 }
 
@@ -48,8 +50,9 @@ void writeFloatLE(uint8_t* bytes, float value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-StageWeights boundStage(int stage) {
-  StageWeights s{
+// The record of a stage with the given floats.
+constexpr StageWeights stageRecord(int stage, float parity, float tempo) {
+  return StageWeights{
       viewAt<kEdgeXBytes>(stage, kEdgeXOffset),
       viewAt<kEdgeInnerBytes>(stage, kEdgeInnerOffset),
       viewAt<kCorner3x3Bytes>(stage, kCorner3x3Offset),
@@ -61,19 +64,28 @@ StageWeights boundStage(int stage) {
       viewAt<kDiag6Bytes>(stage, kDiag6Offset),
       viewAt<kDiag5Bytes>(stage, kDiag5Offset),
       viewAt<kDiag4Bytes>(stage, kDiag4Offset),
-      sanitizedWeight(readFloatLE(stageBase(stage) + kParityWeightOffset)),
-      sanitizedWeight(readFloatLE(stageBase(stage) + kTempoWeightOffset)),
+      parity,
+      tempo,
   };
-  return s;
 }
 
-PatternWeights boundWeights() {
-  PatternWeights weights{{boundStage(0), boundStage(1), boundStage(2), boundStage(3), boundStage(4),
-                          boundStage(5), boundStage(6)}};
-  return weights;
+// Binds a stage to its bytes, copying the two floats from the block.
+StageWeights boundStage(int stage) {
+  return stageRecord(stage, sanitizedWeight(readFloatLE(stageBase(stage) + kParityWeightOffset)),
+                     sanitizedWeight(readFloatLE(stageBase(stage) + kTempoWeightOffset)));
 }
 
-void bindStages() { patternWeights = boundWeights(); }
+// The records of the empty block, bound before any code runs.
+constexpr PatternWeights emptyWeights() {
+  return PatternWeights{{stageRecord(0, 0, 0), stageRecord(1, 0, 0), stageRecord(2, 0, 0),
+                         stageRecord(3, 0, 0), stageRecord(4, 0, 0), stageRecord(5, 0, 0),
+                         stageRecord(6, 0, 0)}};
+}
+
+void bindStages() {
+  for (int stage = 0; stage < kStageCount; ++stage)
+    patternWeights.stages[stage] = boundStage(stage);
+}
 
 template <size_t N>
 void averageTable(std::span<uint8_t, N> target, std::span<const uint8_t, N> first,
@@ -85,7 +97,7 @@ void averageTable(std::span<uint8_t, N> target, std::span<const uint8_t, N> firs
 
 }  // namespace
 
-PatternWeights patternWeights = boundWeights();
+constinit PatternWeights patternWeights = emptyWeights();
 
 void clearPatternWeights() {
   std::memset(gBlock, 0, sizeof gBlock);
