@@ -42,6 +42,7 @@ class BookDecoder {
       finishEntry();
       if (book_.count() >= kBookCapacity) {
         report_.full = true;
+        stopped_ = true;
         return false;
       }
       startEntry(b);
@@ -55,7 +56,7 @@ class BookDecoder {
   }
 
   BookReadReport finish() {
-    if (started_) finishEntry();
+    if (started_ && !stopped_) finishEntry();
     return report_;
   }
 
@@ -98,6 +99,7 @@ class BookDecoder {
   OpeningBook& book_;
   BookReadReport report_;
   bool started_ = false;
+  bool stopped_ = false;
   int lengthByte_ = 0;
   std::array<uint8_t, kBookKeyMax> suffix_{};
   int suffixLength_ = 0;
