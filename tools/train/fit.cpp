@@ -1,0 +1,99 @@
+// Conjugate-gradient least squares over the sparse design matrix.
+#include "tools/train/fit.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/board/position.h"
+#include "tools/train/bitboard.h"
+
+namespace vantel::train {
+
+void addRecord(const ParameterSpace& space, const TrainRecord& record, DesignMatrix& m) {
+  GameBoard board;
+  for (int sq = 0; sq < 64; ++sq) {
+    if (record.black >> sq & 1) board[sq] = kBlack;
+    else if (record.white >> sq & 1) board[sq] = kWhite;
+  }
+  board[64] = record.sideToMove;
+  Position p;
+  buildPosition(p, board);
+  space.features(p, m.refs);
+  m.rowStart.push_back(m.refs.size());
+  m.target.push_back(3.2f * static_cast<float>(record.margin));
+}
+
+namespace {
+
+// out = (A^T A + lambda I) v
+void normalProduct(const DesignMatrix& m, const std::vector<double>& v, double lambda,
+                   std::vector<double>& out) {
+  for (size_t j = 0; j < v.size(); ++j) out[j] = lambda * v[j];
+  for (size_t r = 0; r < m.rows(); ++r) {
+    double t = 0;
+    for (uint64_t k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
+      t += m.refs[k].coefficient * v[m.refs[k].param];
+    for (uint64_t k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
+      out[m.refs[k].param] += m.refs[k].coefficient * t;
+  }
+}
+
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+  double s = 0;
+  for (size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+  return s;
+}
+
+}  // namespace
+
+std::vector<float> fitParameters(const ParameterSpace& space, const DesignMatrix& m,
+                                 const FitOptions& options, const std::vector<float>& initial) {
+  size_t n = space.parameterCount();
+  std::vector<double> w(n, 0.0);
+  if (initial.size() == n)
+    for (size_t i = 0; i < n; ++i) w[i] = initial[i];
+  // r = A^T y - (A^T A + lambda) w
+  std::vector<double> aty(n, 0.0);
+  for (size_t r = 0; r < m.rows(); ++r)
+    for (uint64_t k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
+      aty[m.refs[k].param] += m.refs[k].coefficient * static_cast<double>(m.target[r]);
+  std::vector<double> q(n);
+  normalProduct(m, w, options.lambda, q);
+  std::vector<double> res(n), dir(n);
+  for (size_t i = 0; i < n; ++i) res[i] = aty[i] - q[i];
+  dir = res;
+  double rr = dot(res, res);
+  for (int it = 0; it < options.iterations && rr > 1e-9; ++it) {
+    normalProduct(m, dir, options.lambda, q);
+    double alpha = rr / dot(dir, q);
+    for (size_t i = 0; i < n; ++i) {
+      w[i] += alpha * dir[i];
+      res[i] -= alpha * q[i];
+    }
+    double rrNew = dot(res, res);
+    double beta = rrNew / rr;
+    rr = rrNew;
+    for (size_t i = 0; i < n; ++i) dir[i] = res[i] + beta * dir[i];
+    if (options.verbose && (it % 20 == 19)) {
+      std::vector<float> wf(w.begin(), w.end());
+      std::fprintf(stderr, "  iteration %d: residual %.3g, rms %.3f discs\n", it + 1, std::sqrt(rr),
+                   rmsErrorDiscs(m, wf));
+    }
+  }
+  return std::vector<float>(w.begin(), w.end());
+}
+
+double rmsErrorDiscs(const DesignMatrix& m, const std::vector<float>& params) {
+  if (m.rows() == 0) return 0;
+  double sum = 0;
+  for (size_t r = 0; r < m.rows(); ++r) {
+    double t = 0;
+    for (uint64_t k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
+      t += m.refs[k].coefficient * params[m.refs[k].param];
+    double e = (t - m.target[r]) / 3.2;
+    sum += e * e;
+  }
+  return std::sqrt(sum / static_cast<double>(m.rows()));
+}
+
+}  // namespace vantel::train

@@ -1,0 +1,222 @@
+// vantel-train: the weight-training pipeline's steps.
+//   gen       self-play games -> labelled positions
+//   fit       least-squares fit of stages 0..3 -> coefficient image (+ archive)
+//   accuracy  the program's byte-quantised evaluation against the labels
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/board/position.h"
+#include "engine/engine.h"
+#include "engine/eval/evaluate.h"
+#include "engine/eval/pattern_tables.h"
+#include "engine/eval/pattern_weights.h"
+#include "engine/eval/weight_archive_writer.h"
+#include "engine/game/file_io.h"
+#include "tools/train/fit.h"
+#include "tools/train/selfplay.h"
+
+using namespace vantel;
+using namespace vantel::train;
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage:\n"
+               "  vantel-train gen --out FILE [--games N] [--seed S] [--weights FILE.pwa]\n"
+               "                   [--engine main|greedy] [--depth D] [--solve-empties E]\n"
+               "                   [--random-min A] [--random-max B]\n"
+               "  vantel-train fit --image OUT.dat [--pwa OUT.pwa] [--iterations N] [--lambda L]\n"
+               "                   [--holdout K] DATA...\n"
+               "  vantel-train accuracy --weights FILE.pwa [--exact-only] DATA...\n");
+  return 2;
+}
+
+struct Args {
+  std::map<std::string, std::string> options;
+  std::vector<std::string> files;
+  bool parse(int argc, char** argv, int first) {
+    for (int i = first; i < argc; ++i) {
+      std::string a = argv[i];
+      if (a.rfind("--", 0) == 0) {
+        if (a == "--exact-only") {
+          options[a] = "1";
+          continue;
+        }
+        if (i + 1 >= argc) return false;
+        options[a] = argv[++i];
+      } else {
+        files.push_back(a);
+      }
+    }
+    return true;
+  }
+  std::string get(const std::string& key, const std::string& fallback = {}) const {
+    auto it = options.find(key);
+    return it == options.end() ? fallback : it->second;
+  }
+  long number(const std::string& key, long fallback) const {
+    auto it = options.find(key);
+    return it == options.end() ? fallback : std::strtol(it->second.c_str(), nullptr, 10);
+  }
+};
+
+bool loadWeights(const std::string& path) {
+  EngineInitOptions init;
+  init.bookPath = "";
+  init.weightsPath = "";
+  initEngine(init);
+  if (path.empty()) return true;
+  if (loadPatternWeights(path) != 1) {
+    std::fprintf(stderr, "vantel-train: cannot load weights from %s\n", path.c_str());
+    return false;
+  }
+  averageDerivedStages();
+  return true;
+}
+
+int runGen(const Args& args) {
+  std::string out = args.get("--out");
+  if (out.empty()) return usage();
+  if (!loadWeights(args.get("--weights"))) return 1;
+  SelfPlayOptions options;
+  options.searchDepth = static_cast<int>(args.number("--depth", 4));
+  options.solveEmpties = static_cast<int>(args.number("--solve-empties", 16));
+  options.randomMovesMin = static_cast<int>(args.number("--random-min", 6));
+  options.randomMovesMax = static_cast<int>(args.number("--random-max", 18));
+  long games = args.number("--games", 1000);
+  uint64_t seed = static_cast<uint64_t>(args.number("--seed", 1));
+  std::string engine = args.get("--engine", "main");
+  if (engine != "main" && engine != "greedy") return usage();
+  options.engineKind = engine == "greedy" ? kEngineGreedy : kEngineVantel;
+  auto start = std::chrono::steady_clock::now();
+  std::vector<TrainRecord> batch;
+  for (long g = 0; g < games; ++g) {
+    uint32_t id = static_cast<uint32_t>((seed & 0xFFF) << 20 | static_cast<uint64_t>(g));
+    playTrainingGame(options, seed * 1000003ULL + static_cast<uint64_t>(g), id, batch);
+    if (batch.size() > 20000 || g + 1 == games) {
+      if (!appendRecords(out, batch)) {
+        std::fprintf(stderr, "vantel-train: cannot write %s\n", out.c_str());
+        return 1;
+      }
+      batch.clear();
+    }
+    if ((g + 1) % 100 == 0 || g + 1 == games) {
+      double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::fprintf(stderr, "%ld games, %.1f s\n", g + 1, s);
+    }
+  }
+  return 0;
+}
+
+bool isHoldout(const TrainRecord& r, long holdout) {
+  return holdout > 0 && (r.gameId * 2654435761u >> 7) % static_cast<uint32_t>(holdout) == 0;
+}
+
+int runFit(const Args& args) {
+  std::string imagePath = args.get("--image");
+  if (imagePath.empty() || args.files.empty()) return usage();
+  loadWeights("");
+  std::vector<TrainRecord> records;
+  for (const std::string& f : args.files)
+    if (!readRecords(f, records)) {
+      std::fprintf(stderr, "vantel-train: cannot read %s\n", f.c_str());
+      return 1;
+    }
+  long holdout = args.number("--holdout", 20);
+  ParameterSpace space;
+  DesignMatrix train, test;
+  for (const TrainRecord& r : records) addRecord(space, r, isHoldout(r, holdout) ? test : train);
+  std::fprintf(stderr, "%zu training and %zu held-out positions, %u parameters\n", train.rows(),
+               test.rows(), space.parameterCount());
+  FitOptions options;
+  options.iterations = static_cast<int>(args.number("--iterations", 200));
+  options.lambda = std::strtod(args.get("--lambda", "3").c_str(), nullptr);
+  std::vector<float> params = fitParameters(space, train, options);
+  std::fprintf(stderr, "rms error: training %.3f discs, held out %.3f discs\n",
+               rmsErrorDiscs(train, params), rmsErrorDiscs(test, params));
+  std::vector<uint8_t> image = space.quantise(params);
+  std::string error;
+  if (!writeFileAtomically(imagePath, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), &error)) {
+    std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
+    return 1;
+  }
+  std::string pwa = args.get("--pwa");
+  if (!pwa.empty()) {
+    auto archive = packCoefficientImage(image, &error);
+    if (!archive || !writeFileAtomically(pwa, std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size()), &error)) {
+      std::fprintf(stderr, "vantel-train: cannot pack %s: %s\n", pwa.c_str(), error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int runAccuracy(const Args& args) {
+  if (args.files.empty()) return usage();
+  if (!loadWeights(args.get("--weights"))) return 1;
+  bool exactOnly = args.options.count("--exact-only") > 0;
+  long holdout = args.number("--holdout", 0);
+  std::vector<TrainRecord> records;
+  for (const std::string& f : args.files)
+    if (!readRecords(f, records)) {
+      std::fprintf(stderr, "vantel-train: cannot read %s\n", f.c_str());
+      return 1;
+    }
+  struct Bucket {
+    int lo, hi;
+    double absSum = 0;
+    long n = 0, signAgree = 0;
+  };
+  Bucket buckets[] = {{20, 25}, {26, 32}, {33, 38}, {39, 45}, {46, 51}, {52, 58}, {59, 64}};
+  EvalContext context;
+  for (const TrainRecord& r : records) {
+    if (exactOnly && !r.exact) continue;
+    if (holdout > 0 && !isHoldout(r, holdout)) continue;
+    GameBoard board;
+    for (int sq = 0; sq < 64; ++sq) {
+      if (r.black >> sq & 1) board[sq] = kBlack;
+      else if (r.white >> sq & 1) board[sq] = kWhite;
+    }
+    board[64] = r.sideToMove;
+    Position p;
+    buildPosition(p, board);
+    double discs = evaluate(p, context) * 0.3125;
+    for (Bucket& b : buckets)
+      if (p.discs >= b.lo && p.discs <= b.hi) {
+        b.absSum += std::fabs(discs - r.margin);
+        b.n += 1;
+        int s1 = discs > 0.5 ? 1 : discs < -0.5 ? -1 : 0;
+        int s2 = r.margin > 0 ? 1 : r.margin < 0 ? -1 : 0;
+        if (s1 == s2) b.signAgree += 1;
+      }
+  }
+  std::printf("| discs | positions | mean abs error (discs) | sign agrees |\n|---|---|---|---|\n");
+  for (const Bucket& b : buckets) {
+    if (b.n == 0) {
+      std::printf("| %d-%d | 0 | - | - |\n", b.lo, b.hi);
+      continue;
+    }
+    std::printf("| %d-%d | %ld | %.2f | %.1f%% |\n", b.lo, b.hi, b.n, b.absSum / b.n,
+                100.0 * b.signAgree / b.n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  std::string cmd = argv[1];
+  Args args;
+  if (!args.parse(argc, argv, 2)) return usage();
+  if (cmd == "gen") return runGen(args);
+  if (cmd == "fit") return runFit(args);
+  if (cmd == "accuracy") return runAccuracy(args);
+  return usage();
+}

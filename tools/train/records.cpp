@@ -1,0 +1,29 @@
+// Reading and appending training record files.
+#include "tools/train/records.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/game/file_io.h"
+
+namespace vantel::train {
+
+bool appendRecords(const std::string& path, const std::vector<TrainRecord>& records) {
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (f == nullptr) return false;
+  bool ok = records.empty() ||
+            std::fwrite(records.data(), sizeof(TrainRecord), records.size(), f) == records.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool readRecords(const std::string& path, std::vector<TrainRecord>& out) {
+  auto bytes = readWholeFile(path, size_t{4} << 30);
+  if (!bytes || bytes->size() % sizeof(TrainRecord) != 0) return false;
+  size_t n = bytes->size() / sizeof(TrainRecord);
+  size_t old = out.size();
+  out.resize(old + n);
+  if (n > 0) std::memcpy(out.data() + old, bytes->data(), bytes->size());
+  return true;
+}
+
+}  // namespace vantel::train
