@@ -1,0 +1,242 @@
+// The platform without a window system. It keeps what the user interface
+// asked for — the bitmaps drawn at each place, frames, panel texts and the
+// history of the info box, menu check marks, the title, the cursor, message
+// boxes, beeps, focus requests — and lets the caller play the window system:
+// deliver ticks, clicks, keys, commands and panel buttons, set the clock,
+// the clipboard, Shift and Ctrl, and answer dialogs and message boxes.
+//
+// The clock is manual by default (it moves only when told to), and sleeps
+// last at most one real millisecond while they are recorded; real-time mode
+// (the command line) uses the steady clock and sleeps for real.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vantel {
+
+// A canvas that remembers, per top-left corner, the last bitmap drawn there,
+// and lists the other drawing calls.
+class RecordingCanvas : public Canvas {
+ public:
+  void drawBitmap(std::string_view name, int x, int y) override;
+  void fillRect(const PixelRect& rect, Rgb colour) override;
+  void frameRect(const PixelRect& rect, Rgb colour) override;
+  void drawEdge(const PixelRect& rect, bool sunken) override;
+  void drawText(int x, int y, std::string_view text, Rgb textColour, Rgb background) override;
+
+  // The last bitmap drawn with its top-left corner at (x, y); "" when none.
+  std::string bitmapAt(int x, int y) const;
+  int bitmapDraws() const { return bitmapDraws_; }
+  struct Frame {
+    PixelRect rect;
+    Rgb colour;
+    int afterBitmapDraws;  // bitmapDraws() when the frame was drawn
+  };
+  const std::vector<Frame>& frames() const { return frames_; }
+  struct Fill {
+    PixelRect rect;
+    Rgb colour;
+  };
+  const std::vector<Fill>& fills() const { return fills_; }
+  struct Edge {
+    PixelRect rect;
+    bool sunken;
+  };
+  const std::vector<Edge>& edges() const { return edges_; }
+  struct Text {
+    int x, y;
+    std::string text;
+    Rgb colour, background;
+  };
+  const std::vector<Text>& texts() const { return texts_; }
+  void clear();
+
+ private:
+  std::map<std::pair<int, int>, std::string> bitmaps_;
+  int bitmapDraws_ = 0;
+  std::vector<Frame> frames_;
+  std::vector<Fill> fills_;
+  std::vector<Edge> edges_;
+  std::vector<Text> texts_;
+};
+
+// A dialog kept in memory: item texts and check states by id.
+class HeadlessDialog : public DialogContext {
+ public:
+  explicit HeadlessDialog(const DialogTemplate& dialog);
+  std::string itemText(int id) const override;
+  void setItemText(int id, std::string_view text) override;
+  std::optional<uint32_t> itemUnsigned(int id) const override;
+  bool isChecked(int id) const override;
+  void setChecked(int id, bool on) override;
+  void end(int result) override;
+
+  const DialogTemplate& dialogTemplate() const { return template_; }
+  bool ended() const { return result_.has_value(); }
+  int result() const { return result_.value_or(0); }
+
+ private:
+  DialogTemplate template_;
+  std::map<int, std::string> texts_;
+  std::map<int, bool> checks_;
+  std::optional<int> result_;
+};
+
+class HeadlessPlatform : public Platform {
+ public:
+  // Plays a modal dialog: it may read and set items and press buttons
+  // (handler.onCommand); when it returns without the dialog having ended,
+  // the dialog ends with result 2 (Cancel).
+  using DialogScript = std::function<void(HeadlessDialog& dialog, DialogHandler& handler)>;
+
+  struct MessageBoxRecord {
+    std::string text;
+    std::string caption;
+    MessageBoxButtons buttons;
+  };
+  struct SleepRecord {
+    int ms;
+    bool onWindowThread;
+  };
+
+  HeadlessPlatform();
+  ~HeadlessPlatform() override;
+
+  // --- Platform ---
+  bool createMainWindow(std::string_view title, int outerWidth, int outerHeight,
+                        WindowHandler& handler) override;
+  void setMenuBar(const std::vector<MenuEntry>& menus) override;
+  void checkMenuItem(int id, bool on) override;
+  void setWindowTitle(std::string_view title) override;
+  void showMainWindow() override;
+  void closeMainWindow() override;
+  void focusMainWindow() override;
+  Canvas& windowCanvas() override { return canvas_; }
+  void startTimer(int timerId, int periodMs) override;
+  int runMessageLoop() override;
+  void setCursor(CursorShape shape) override;
+  void createPanel(const DialogTemplate& panel, const PixelRect& where) override;
+  void setPanelText(int controlId, std::string_view text) override;
+  std::string panelText(int controlId) const override;
+  void redrawPanelControl(int controlId) override;
+  int runDialog(const DialogTemplate& dialog, DialogHandler& handler) override;
+  std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
+  std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+  MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
+                              MessageBoxButtons buttons) override;
+  void beep() override;
+  std::optional<std::string> clipboardText() override;
+  bool setClipboardText(std::string_view text) override;
+  bool shiftHeld() const override { return shift_; }
+  bool ctrlHeld() const override { return ctrl_; }
+  Rgb buttonFaceColour() const override { return 0xF0F0F0; }
+  int64_t nowMs() const override;
+  void sleepMs(int ms) override;
+  std::thread startThread(std::function<void()> body) override;
+
+  // --- Playing the window system ---
+  void tick();  // one timer event for every started timer (timer 1 normally)
+  void mouse(MouseAction action, int x, int y);
+  void key(int keyCode, bool shift = false, bool ctrl = false);
+  void command(int id);
+  void panelButton(int controlId);
+  // The person typed into the panel's edit control: its text changes and the
+  // panel is notified.
+  void typeIntoPanel(int controlId, std::string_view text);
+  void paint();
+  void destroy();
+
+  // --- What the caller supplies ---
+  void setRealTime(bool on);  // steady clock and real sleeps
+  void setNowMs(int64_t ms);
+  void advanceMs(int64_t ms);
+  void setShift(bool on) { shift_ = on; }
+  void setCtrl(bool on) { ctrl_ = on; }
+  void setClipboard(std::optional<std::string> text) { clipboard_ = std::move(text); }
+  void queueMessageBoxAnswer(MessageBoxAnswer answer) { boxAnswers_.push_back(answer); }
+  void queueOpenFileAnswer(std::optional<std::string> path) { openAnswers_.push_back(path); }
+  void queueSaveFileAnswer(std::optional<std::string> path) { saveAnswers_.push_back(path); }
+  void queueDialogScript(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
+
+  // --- What was shown ---
+  RecordingCanvas& canvas() { return canvas_; }
+  bool menuChecked(int id) const;
+  // Ids of all items whose check mark is on, ascending.
+  std::vector<int> checkedMenuItems() const;
+  const std::string& windowTitle() const { return title_; }
+  const std::vector<std::string>& titleHistory() const { return titleHistory_; }
+  CursorShape cursor() const { return cursor_; }
+  const std::vector<CursorShape>& cursorHistory() const { return cursorHistory_; }
+  // Every text set into a panel control, in order.
+  const std::vector<std::pair<int, std::string>>& panelTextHistory() const { return panelHistory_; }
+  // The texts set into one control, in order.
+  std::vector<std::string> panelTextsOf(int controlId) const;
+  int panelRedraws(int controlId) const;
+  const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
+  const std::vector<std::string>& dialogsRun() const { return dialogsRun_; }
+  const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+  int beeps() const { return beeps_; }
+  int focusRequests() const { return focusRequests_; }
+  int threadsStarted() const { return threadsStarted_.load(); }
+  std::vector<SleepRecord> sleeps() const;
+  void clearSleeps();
+  const std::optional<std::string>& clipboard() const { return clipboard_; }
+  bool windowOpen() const { return handler_ != nullptr && !destroyed_; }
+  std::vector<int> timers() const;
+  // The owner-drawn control as last drawn.
+  const RecordingCanvas& ownerDrawCanvas() const { return ownerDrawCanvas_; }
+
+ private:
+  void flushOwnerDraws();
+
+  WindowHandler* handler_ = nullptr;
+  bool destroyed_ = false;
+  bool closeRequested_ = false;
+  std::thread::id windowThread_;
+  RecordingCanvas canvas_;
+  RecordingCanvas ownerDrawCanvas_;
+  std::map<int, bool> checks_;
+  std::vector<MenuEntry> menus_;
+  std::string title_;
+  std::vector<std::string> titleHistory_;
+  CursorShape cursor_ = CursorShape::Arrow;
+  std::vector<CursorShape> cursorHistory_;
+  std::optional<DialogTemplate> panel_;
+  std::map<int, std::string> panelTexts_;
+  std::vector<std::pair<int, std::string>> panelHistory_;
+  std::map<int, int> panelRedraws_;
+  std::set<int> pendingOwnerDraws_;
+  std::vector<MessageBoxRecord> messageBoxes_;
+  std::vector<std::string> dialogsRun_;
+  std::vector<FileDialogRequest> fileDialogs_;
+  std::deque<MessageBoxAnswer> boxAnswers_;
+  std::deque<std::optional<std::string>> openAnswers_;
+  std::deque<std::optional<std::string>> saveAnswers_;
+  std::deque<DialogScript> dialogScripts_;
+  std::optional<std::string> clipboard_;
+  bool shift_ = false;
+  bool ctrl_ = false;
+  int beeps_ = 0;
+  int focusRequests_ = 0;
+  std::map<int, int> timers_;
+  std::atomic<bool> realTime_{false};
+  std::atomic<int64_t> manualNow_{0};
+  int64_t realOrigin_ = 0;
+  std::atomic<int> threadsStarted_{0};
+  mutable std::mutex sleepMutex_;
+  std::vector<SleepRecord> sleeps_;
+};
+
+}  // namespace vantel

@@ -1,0 +1,228 @@
+// What the user interface needs from a window system, in the interface's own
+// terms: one main window with its paint, timer, mouse and key events, a menu
+// bar of numbered items with check marks, the side panel as a child dialog
+// with numbered controls, modal dialogs built from our templates, bitmaps
+// drawn unscaled, cursors, clipboard text, open and save dialogs, message
+// boxes, the default beep, the Shift and Ctrl state, keyboard focus, a
+// millisecond clock and thread start.
+//
+// No window-system type appears here. platform/wx implements it with
+// wxWidgets, platform/headless without any window system (it records what
+// was asked for, for tests and the command line).
+//
+// Threads: everything here is called on the window thread, except nowMs,
+// sleepMs and startThread, which any thread may call. The thinking thread
+// never draws; it hands its redraw requests to the window thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vantel {
+
+// Pixels, right and bottom exclusive.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+
+using Rgb = uint32_t;  // 0xRRGGBB
+
+enum class CursorShape {
+  Arrow,
+  Wait,
+  WhiteDisc,  // "wcursor"
+  BlackDisc,  // "bcursor"
+};
+
+enum class MouseAction { LeftDown, LeftUp, RightDown, RightUp, MiddleDown, Move };
+
+enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
+
+// Key codes are the virtual key codes the keyboard handling is written in:
+// letters 'A'..'Z' and digits '0'..'9' stand for themselves.
+namespace keys {
+constexpr int kBackspace = 0x08;
+constexpr int kReturn = 0x0D;
+constexpr int kEscape = 0x1B;
+constexpr int kSpace = 0x20;
+constexpr int kLeft = 0x25;
+constexpr int kUp = 0x26;
+constexpr int kRight = 0x27;
+constexpr int kDown = 0x28;
+constexpr int kDelete = 0x2E;
+}  // namespace keys
+
+// The menu bar as data: items with numbered commands, separators and
+// submenus, texts with '&' marking the mnemonic.
+struct MenuEntry {
+  enum class Kind { Item, Separator, Submenu };
+  Kind kind = Kind::Item;
+  std::string text;
+  int id = 0;
+  std::vector<MenuEntry> children;  // Submenu only
+};
+
+// Dialog templates, positions and sizes in dialog units.
+enum class ControlKind {
+  Static,
+  StaticCentred,
+  Edit,           // single line
+  MultiLineEdit,  // multi-line, vertical auto-scroll, accepts Return
+  PushButton,
+  DefaultPushButton,
+  OwnerDrawButton,
+  CheckBox,  // automatic check box
+  Icon,
+};
+
+struct DialogControl {
+  int id = -1;  // -1 for controls that are never addressed
+  ControlKind kind = ControlKind::Static;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::string text;
+};
+
+struct DialogTemplate {
+  std::string name;  // "CLIENT", "PLAYER", "TIMEBOX", "ABOUTBOX"
+  std::string title;
+  std::string fontName;
+  int fontPoints = 8;
+  int width = 0;
+  int height = 0;
+  std::vector<DialogControl> controls;
+};
+
+// A drawing surface in pixels: the main window's client area, or an
+// owner-drawn control. Bitmaps are named resources ("whiteb", "flip1", ...)
+// copied at their own size with their top-left corner at (x, y).
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual void drawBitmap(std::string_view name, int x, int y) = 0;
+  virtual void fillRect(const PixelRect& rect, Rgb colour) = 0;
+  // A one-pixel frame on the border of the rectangle.
+  virtual void frameRect(const PixelRect& rect, Rgb colour) = 0;
+  virtual void drawEdge(const PixelRect& rect, bool sunken) = 0;
+  virtual void drawText(int x, int y, std::string_view text, Rgb textColour, Rgb background) = 0;
+};
+
+// The open modal dialog, as its handler sees it.
+class DialogContext {
+ public:
+  virtual ~DialogContext() = default;
+  virtual std::string itemText(int id) const = 0;
+  virtual void setItemText(int id, std::string_view text) = 0;
+  // The item's text read as an unsigned decimal number; nullopt when it is not one.
+  virtual std::optional<uint32_t> itemUnsigned(int id) const = 0;
+  virtual bool isChecked(int id) const = 0;
+  virtual void setChecked(int id, bool on) = 0;
+  // Closes the dialog; runDialog returns the result.
+  virtual void end(int result) = 0;
+};
+
+class DialogHandler {
+ public:
+  virtual ~DialogHandler() = default;
+  virtual void onInit(DialogContext& dialog) = 0;
+  // A button press, an edit box's notification or a check box's click.
+  virtual void onCommand(DialogContext& dialog, int controlId) = 0;
+};
+
+struct FileDialogRequest {
+  std::string title;
+  std::string filterName;  // "Vantel Games (*.vt3)"
+  std::string pattern;     // "*.vt3"
+  std::string defaultExtension;
+  std::string initialName;
+};
+
+// What the window system reports to the user interface. The platform calls
+// these on the window thread only.
+class WindowHandler {
+ public:
+  virtual ~WindowHandler() = default;
+  virtual void onPaint(Canvas& canvas) = 0;
+  virtual void onTimer(int timerId) = 0;
+  virtual void onMouse(MouseAction action, int x, int y) = 0;
+  virtual void onSetCursor() = 0;
+  virtual void onKeyDown(int key) = 0;
+  // A menu command.
+  virtual void onCommand(int id) = 0;
+  // A panel button press or a notification of the panel's info box.
+  virtual void onPanelCommand(int controlId) = 0;
+  virtual void onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect) = 0;
+  // The main window is being destroyed; the message loop ends after this.
+  virtual void onDestroy() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Main window. outerWidth and outerHeight include the frame and menu bar.
+  virtual bool createMainWindow(std::string_view title, int outerWidth, int outerHeight,
+                                WindowHandler& handler) = 0;
+  virtual void setMenuBar(const std::vector<MenuEntry>& menus) = 0;
+  virtual void checkMenuItem(int id, bool on) = 0;
+  virtual void setWindowTitle(std::string_view title) = 0;
+  virtual void showMainWindow() = 0;
+  // Asks the main window to close; the destroy event follows.
+  virtual void closeMainWindow() = 0;
+  virtual void focusMainWindow() = 0;
+  // Draws straight into the main window outside a paint event.
+  virtual Canvas& windowCanvas() = 0;
+  virtual void startTimer(int timerId, int periodMs) = 0;
+  // Runs until the main window is destroyed; returns the exit code.
+  virtual int runMessageLoop() = 0;
+  virtual void setCursor(CursorShape shape) = 0;
+
+  // The side panel: a modeless child dialog of the main window at `where`
+  // (pixels of the main window's client area).
+  virtual void createPanel(const DialogTemplate& panel, const PixelRect& where) = 0;
+  // Setting a control's text does not notify the panel.
+  virtual void setPanelText(int controlId, std::string_view text) = 0;
+  virtual std::string panelText(int controlId) const = 0;
+  // Has an owner-drawn control drawn again (onPanelOwnerDraw follows).
+  virtual void redrawPanelControl(int controlId) = 0;
+
+  // Modal dialogs; runDialog returns the value passed to DialogContext::end.
+  virtual int runDialog(const DialogTemplate& dialog, DialogHandler& handler) = 0;
+  virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;
+  virtual MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
+                                      MessageBoxButtons buttons) = 0;
+  virtual void beep() = 0;
+
+  // Clipboard text; nullopt when the clipboard holds no text.
+  virtual std::optional<std::string> clipboardText() = 0;
+  virtual bool setClipboardText(std::string_view text) = 0;
+
+  virtual bool shiftHeld() const = 0;
+  virtual bool ctrlHeld() const = 0;
+  // The system's button-face colour (owner-drawn buttons).
+  virtual Rgb buttonFaceColour() const = 0;
+
+  // Any thread: a monotonic millisecond process clock, a sleep, and the
+  // start of a thread.
+  virtual int64_t nowMs() const = 0;
+  virtual void sleepMs(int ms) = 0;
+  virtual std::thread startThread(std::function<void()> body) {
+    return std::thread(std::move(body));
+  }
+};
+
+}  // namespace vantel
