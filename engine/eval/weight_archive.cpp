@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace vantel {
@@ -34,6 +35,52 @@ uint32_t readBigEndian32(std::span<const uint8_t> bytes, size_t at) {
   return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
          (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
 }
+
+// The arithmetic code's bits in the order the decoder takes them: from each
+// data byte, least significant bit first; past the end of the data, zeros.
+// Bits wait left-aligned in a 64-bit window, so that k of them are taken at
+// once as a k-bit number whose first bit is the most significant.
+class BitWindow {
+ public:
+  explicit BitWindow(std::span<const uint8_t> data) : data_(data) { refill(); }
+
+  // 1 <= count <= 16.
+  uint32_t take(int count) {
+    if (available_ < count) refill();
+    const uint32_t bits = static_cast<uint32_t>(window_ >> (64 - count));
+    window_ <<= count;
+    available_ -= count;
+    consumed_ += static_cast<uint64_t>(count);
+    return bits;
+  }
+  uint64_t consumed() const { return consumed_; }
+
+ private:
+  void refill() {
+    while (available_ <= 56) {
+      const uint8_t byte = next_ < data_.size() ? kReversedBits[data_[next_]] : 0;
+      ++next_;
+      window_ |= uint64_t{byte} << (56 - available_);
+      available_ += 8;
+    }
+  }
+
+  static constexpr std::array<uint8_t, 256> kReversedBits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      int r = 0;
+      for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1) << (7 - k);
+      table[b] = static_cast<uint8_t>(r);
+    }
+    return table;
+  }();
+
+  std::span<const uint8_t> data_;
+  size_t next_ = 0;
+  uint64_t window_ = 0;
+  int available_ = 0;
+  uint64_t consumed_ = 0;
+};
 
 // One member header as read from the file.
 struct MemberHeader {
@@ -143,31 +190,21 @@ void ArithmeticModel::update(int slot) {
     slotOfByte[byteS] = static_cast<uint16_t>(i);
   }
   freq[i] += 1;
-  while (i > 0) cumFreq[--i] += 1;
+  for (int j = 0; j < i; ++j) cumFreq[j] += 1;
 }
 
 int64_t arithmeticDecode(std::span<const uint8_t> input, std::span<uint8_t> output) {
   ArithmeticModel model;
-  const size_t dataBits = input.size() * 8;
-  size_t bitPosition = 0;
-  // Bits are taken from each byte starting with its least significant bit;
-  // past the end of the data they read as 0.
-  auto nextBit = [&]() -> uint32_t {
-    uint32_t bit = 0;
-    if (bitPosition < dataBits) bit = (input[bitPosition >> 3] >> (bitPosition & 7)) & 1u;
-    ++bitPosition;
-    return bit;
-  };
-
-  uint32_t value = 0;
-  for (int i = 0; i < 16; ++i) value = 2 * value + nextBit();
+  BitWindow bits(input);
+  uint32_t value = bits.take(16);
   uint32_t low = 0;
   uint32_t high = kTopValue;
   size_t written = 0;
   uint64_t symbols = 0;
+  const uint64_t bitLimit = uint64_t{input.size()} * 8 + kMaxBitsPastEnd;
 
   for (;;) {
-    if (bitPosition > dataBits + kMaxBitsPastEnd) return kStageFailed;
+    if (bits.consumed() > bitLimit) return kStageFailed;
     if (value < low || value > high) return kStageFailed;  // cannot happen; kept as a guard
     const uint32_t range = high - low + 1;
     const uint32_t total = model.cumFreq[0];
@@ -176,24 +213,35 @@ int64_t arithmeticDecode(std::span<const uint8_t> input, std::span<uint8_t> outp
     while (model.cumFreq[symbol] > cum) ++symbol;  // cumFreq[257] is 0
     high = low + range * model.cumFreq[symbol - 1] / total - 1;
     low = low + range * model.cumFreq[symbol] / total;
-    for (;;) {
-      if (high < kHalf) {
-        // nothing to subtract
-      } else if (low >= kHalf) {
-        value -= kHalf;
-        low -= kHalf;
-        high -= kHalf;
-      } else if (low >= kFirstQuarter && high < kThirdQuarter) {
-        value -= kFirstQuarter;
-        low -= kFirstQuarter;
-        high -= kFirstQuarter;
-      } else {
-        break;
-      }
-      low = 2 * low;
-      high = 2 * high + 1;
-      value = 2 * value + nextBit();
+
+    // Scaling, done in two runs of shifts rather than one at a time. First
+    // the shifts while low and high share their top bit (high below half, or
+    // low at or above it): each drops that bit, so k of them shift all three
+    // values left by k bits, k being the number of leading bits low and high
+    // share.
+    const uint32_t differing = (low ^ high) & kTopValue;
+    const int shared = differing == 0 ? 16 : std::countl_zero(static_cast<uint16_t>(differing));
+    if (shared > 0) {
+      const uint32_t mask = (1u << shared) - 1;
+      low = (low << shared) & kTopValue;
+      high = ((high << shared) | mask) & kTopValue;
+      value = ((value << shared) | bits.take(shared)) & kTopValue;
     }
+    // Now low < half <= high. Then the middle-half shifts, while low >= a
+    // quarter and high < three quarters: each keeps bit 15 and drops bit 14,
+    // so k of them drop bits 14..15-k, k being how many of those bits are
+    // 1 in low and 0 in high. Afterwards low < half <= high still holds, so
+    // no shift of the first kind can follow.
+    const int lowOnes = std::countl_one(static_cast<uint16_t>(low << 1));
+    const int highZeros = std::countl_zero(static_cast<uint16_t>(high << 1));
+    const int middle = std::min(lowOnes, highZeros);
+    if (middle > 0) {
+      const uint32_t mask = (1u << middle) - 1;
+      low = (low << middle) & 0x7FFFu;
+      high = (((high << middle) | mask) & 0x7FFFu) | kHalf;
+      value = (value & kHalf) | ((value << middle) & 0x7FFFu) | bits.take(middle);
+    }
+
     if (symbols % kSymbolsPerDot == 0) reportDot();
     ++symbols;
     if (symbol == ArithmeticModel::kEndSymbol) break;
@@ -249,6 +297,139 @@ int64_t moveToFrontDecode(std::span<const uint8_t> input, std::span<uint8_t> out
   return static_cast<int64_t>(input.size());
 }
 
+namespace {
+
+// Table entries for the inverse block sort: the row an entry leads to in bits
+// 8..30, that row's last-column byte in bits 0..7, and in bit 31 a mark set
+// when the row led to is one where a walk must stop (see walkChainsInParallel).
+constexpr uint32_t kStopMark = 0x80000000u;
+constexpr uint32_t kRowMask = 0x7FFFFFu;
+constexpr size_t kMaxRows = size_t{1} << 23;
+
+uint32_t rowOf(uint32_t entry) { return (entry >> 8) & kRowMask; }
+
+// The plain walk: output L[p], then p = T[p], n times.
+void walkChain(std::span<const uint8_t> last, std::span<const uint32_t> table, uint32_t primary,
+               std::span<uint8_t> output) {
+  output[0] = last[primary];
+  uint32_t entry = table[primary];
+  for (size_t k = 1; k < output.size(); ++k) {
+    output[k] = static_cast<uint8_t>(entry);
+    entry = table[rowOf(entry)];
+  }
+}
+
+// The walk is one chain of dependent loads from a table far larger than the
+// processor's caches, so it waits on memory at every step. Cutting the cycle
+// of rows into segments at a few chosen rows lets that many walks run side by
+// side, their loads overlapping: a first round measures each segment, the
+// chosen rows' order along the cycle then gives each segment's place in the
+// text, and a second round writes the bytes there. Returns false, having
+// written nothing, when the rows do not form the single cycle a well-formed
+// block has (the plain walk then decodes the block as it stands).
+constexpr int kChains = 12;
+// Below this many bytes the plain walk is fast enough.
+constexpr size_t kParallelWalkMinimum = 1 << 16;
+
+// The chain starts: the primary row, then rows spread evenly over the table,
+// none of them the end row and no two alike.
+std::array<uint32_t, kChains> chooseChainStarts(size_t rows, uint32_t primary, uint32_t endRow) {
+  std::array<uint32_t, kChains> start{};
+  start[0] = primary;
+  for (int c = 1; c < kChains; ++c) {
+    uint32_t row = static_cast<uint32_t>(c * rows / kChains);
+    auto taken = [&](uint32_t r) {
+      if (r == endRow) return true;
+      for (int d = 0; d < c; ++d) {
+        if (start[d] == r) return true;
+      }
+      return false;
+    };
+    while (taken(row)) row = static_cast<uint32_t>((row + 1) % rows);
+    start[c] = row;
+  }
+  return start;
+}
+
+// Expects the entries leading to the start rows and to the end row to carry
+// kStopMark.
+bool walkChainsInParallel(std::span<const uint8_t> last, std::span<const uint32_t> table,
+                          const std::array<uint32_t, kChains>& start, uint32_t endRow,
+                          std::span<uint8_t> output) {
+  const size_t rows = last.size();
+  const size_t n = output.size();
+
+  // First round: each segment's length and the start row it runs into.
+  std::array<uint32_t, kChains> current = start;
+  std::array<uint32_t, kChains> length;
+  std::array<uint32_t, kChains> stop;
+  length.fill(1);
+  stop.fill(0);
+  uint32_t activeMask = (1u << kChains) - 1;
+  for (size_t round = 0; activeMask != 0; ++round) {
+    if (round > rows) return false;  // some walk circles without meeting a stop
+    for (int c = 0; c < kChains; ++c) {
+      if (!(activeMask & (1u << c))) continue;
+      const uint32_t entry = table[current[c]];
+      if (entry & kStopMark) {
+        stop[c] = rowOf(entry);
+        activeMask &= ~(1u << c);
+      } else {
+        current[c] = rowOf(entry);
+        ++length[c];
+      }
+    }
+  }
+
+  // Follow the segments from the primary row's; together they must cover
+  // exactly n bytes and end at the end row.
+  std::array<size_t, kChains> offset;
+  uint32_t usedMask = 0;
+  size_t covered = 0;
+  int c = 0;
+  for (;;) {
+    if (usedMask & (1u << c)) return false;
+    usedMask |= 1u << c;
+    offset[c] = covered;
+    covered += length[c];
+    if (covered > n) return false;
+    if (stop[c] == endRow) break;
+    int nextChain = -1;
+    for (int d = 0; d < kChains; ++d) {
+      if (start[d] == stop[c]) nextChain = d;
+    }
+    if (nextChain < 0) return false;
+    c = nextChain;
+  }
+  if (covered != n) return false;
+
+  // Second round: write the segments in place.
+  std::array<uint32_t, kChains> remaining{};
+  for (int d = 0; d < kChains; ++d) {
+    if (!(usedMask & (1u << d))) continue;
+    current[d] = start[d];
+    output[offset[d]] = last[start[d]];
+    remaining[d] = length[d] - 1;
+  }
+  uint32_t busyMask = usedMask;
+  while (busyMask != 0) {
+    for (int d = 0; d < kChains; ++d) {
+      if (!(busyMask & (1u << d))) continue;
+      if (remaining[d] == 0) {
+        busyMask &= ~(1u << d);
+        continue;
+      }
+      const uint32_t entry = table[current[d]];
+      output[++offset[d]] = static_cast<uint8_t>(entry);
+      current[d] = rowOf(entry);
+      --remaining[d];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int64_t inverseBlockSort(std::span<const uint8_t> input, std::span<uint8_t> output,
                          std::span<uint32_t> table) {
   if (input.size() < 4) return kStageFailed;
@@ -257,7 +438,9 @@ int64_t inverseBlockSort(std::span<const uint8_t> input, std::span<uint8_t> outp
   if (signedLength == 0) return 0;
   const size_t n = static_cast<size_t>(signedLength);
   const size_t rows = n + 1;
-  if (input.size() < n + 13 || rows > table.size() || n > output.size()) return kStageFailed;
+  if (input.size() < n + 13 || rows > table.size() || rows > kMaxRows || n > output.size()) {
+    return kStageFailed;
+  }
   const std::span<const uint8_t> last = input.subspan(4, rows);
   const uint32_t primary = readBigEndian32(input, n + 5);
   const uint32_t endRow = readBigEndian32(input, n + 9);
@@ -272,13 +455,39 @@ int64_t inverseBlockSort(std::span<const uint8_t> input, std::span<uint8_t> outp
     entry = sum;
     sum += count;
   }
-  for (size_t i = 0; i < rows; ++i)
-    table[next[i == endRow ? 256 : last[i]]++] = static_cast<uint32_t>(i);
+  // T[base[c] + rank] = i, each entry also carrying row i's last-column byte
+  // so that a step of the walk is one memory access, not two. For the
+  // parallel walk, the entries leading to its start rows and to the end row
+  // are marked; the table is built in pieces between those rows.
+  const bool parallel = n >= kParallelWalkMinimum;
+  std::array<uint32_t, kChains> start{};
+  std::array<uint32_t, kChains + 1> stopRows{};
+  size_t stopCount = 0;
+  if (parallel) {
+    start = chooseChainStarts(rows, primary, endRow);
+    std::copy(start.begin(), start.end(), stopRows.begin());
+    stopRows[kChains] = endRow;
+    stopCount = stopRows.size();
+    std::sort(stopRows.begin(), stopRows.end());
+  }
+  size_t i = 0;
+  auto buildUpTo = [&](size_t end) {
+    for (; i < end; ++i) {
+      const uint32_t entry = static_cast<uint32_t>(i << 8) | last[i];
+      table[next[i == endRow ? 256 : last[i]]++] = entry;
+    }
+  };
+  for (size_t k = 0; k < stopCount; ++k) {
+    buildUpTo(stopRows[k]);
+    const uint32_t entry = static_cast<uint32_t>(i << 8) | last[i] | kStopMark;
+    table[next[i == endRow ? 256 : last[i]]++] = entry;
+    ++i;
+  }
+  buildUpTo(rows);
 
-  uint32_t p = primary;
-  for (size_t k = 0; k < n; ++k) {
-    output[k] = last[p];
-    p = table[p];
+  const std::span<uint8_t> text = output.first(n);
+  if (!parallel || !walkChainsInParallel(last, table.first(rows), start, endRow, text)) {
+    walkChain(last, table.first(rows), primary, text);
   }
   return static_cast<int64_t>(n);
 }
