@@ -322,6 +322,74 @@ TEST(WeightArchiveBlockSort, RefusesBlocksOutOfRange) {
   EXPECT_EQ(inverseSort(blockSort(Bytes{})), Bytes{});
 }
 
+// The inverse block sort as plainly described: count the symbols of L (the
+// end row's as the end symbol 256), base[c] = how many are smaller, T[base[c]
+// + earlier rows with c] = i, then n times output L[p], p = T[p].
+Bytes referenceInverseSort(const Bytes& block) {
+  const size_t n =
+      (size_t{block[0]} << 24) | (size_t{block[1]} << 16) | (size_t{block[2]} << 8) | block[3];
+  auto word = [&](size_t at) {
+    return (uint32_t{block[at]} << 24) | (uint32_t{block[at + 1]} << 16) |
+           (uint32_t{block[at + 2]} << 8) | block[at + 3];
+  };
+  const uint32_t primary = word(n + 5);
+  const uint32_t endRow = word(n + 9);
+  auto symbol = [&](size_t row) { return row == endRow ? 256 : block[4 + row]; };
+  std::vector<uint32_t> count(257, 0);
+  for (size_t i = 0; i <= n; ++i) ++count[symbol(i)];
+  std::vector<uint32_t> base(257, 0);
+  for (int c = 1; c < 257; ++c) base[c] = base[c - 1] + count[c - 1];
+  std::vector<uint32_t> t(n + 1);
+  for (size_t i = 0; i <= n; ++i) t[base[symbol(i)]++] = static_cast<uint32_t>(i);
+  Bytes text;
+  uint32_t p = primary;
+  for (size_t k = 0; k < n; ++k) {
+    text.push_back(block[4 + p]);
+    p = t[p];
+  }
+  return text;
+}
+
+TEST(WeightArchiveBlockSort, LongBlocksMatchThePlainWalkEvenWhenDamaged) {
+  // Long blocks take the decoder's parallel walk; damaged ones, whose rows
+  // form several cycles, must still decode exactly as the plain walk does.
+  std::mt19937 rng(31);
+  const size_t sizes[] = {65536, 65537, 200000};
+  for (size_t size : sizes) {
+    const Bytes text = runnyText(rng, size);
+    const Bytes block = blockSort(text);
+    std::optional<Bytes> decoded = inverseSort(block, size, size + 1);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, text);
+
+    for (int damage = 0; damage < 12; ++damage) {
+      Bytes broken = block;
+      const int kind = damage % 3;
+      if (kind == 0) {
+        // Swap a few bytes of L: same counts, different cycles.
+        for (int k = 0; k < 1 + damage; ++k) {
+          std::swap(broken[4 + rng() % (size + 1)], broken[4 + rng() % (size + 1)]);
+        }
+      } else if (kind == 1) {
+        broken[4 + rng() % (size + 1)] = static_cast<uint8_t>(rng());
+      } else {
+        // Random last column, primary and end row.
+        for (size_t k = 4; k < size + 5; ++k) broken[k] = static_cast<uint8_t>(rng() % 4);
+        uint32_t primary = static_cast<uint32_t>(rng() % (size + 1));
+        uint32_t endRow = static_cast<uint32_t>(rng() % (size + 1));
+        if (endRow == primary) endRow = (endRow + 1) % static_cast<uint32_t>(size + 1);
+        for (int b = 0; b < 4; ++b) {
+          broken[size + 5 + b] = static_cast<uint8_t>(primary >> (24 - 8 * b));
+          broken[size + 9 + b] = static_cast<uint8_t>(endRow >> (24 - 8 * b));
+        }
+      }
+      std::optional<Bytes> got = inverseSort(broken, size, size + 1);
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(*got, referenceInverseSort(broken)) << "size " << size << " damage " << damage;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Stage 1: arithmetic coding.
 
@@ -366,6 +434,97 @@ TEST(WeightArchiveArithmetic, StopsWhenTheOutputIsFull) {
   // need about 300 of its 512 bits, so a 100-byte area fills and the stage
   // gives up instead of writing on.
   EXPECT_FALSE(runStage(arithmeticDecode, repeat(0xFF, 64), 100).has_value());
+}
+
+// The arithmetic decoder as plainly described, one bit and one scaling step
+// at a time, with its own model tables; it gives up under the same rules as
+// the decoder (output full, more than kMaxBitsPastEnd bits past the end, no
+// byte before the end symbol).
+std::optional<Bytes> referenceArithmeticDecode(const Bytes& data, size_t capacity) {
+  std::vector<uint32_t> freq(258, 1);
+  std::vector<uint32_t> cumFreq(258);
+  std::vector<int> byteOf(258, 0);
+  for (int s = 0; s <= 257; ++s) cumFreq[s] = static_cast<uint32_t>(257 - s);
+  freq[0] = 0;
+  for (int s = 1; s <= 256; ++s) byteOf[s] = s - 1;
+  size_t position = 0;
+  auto bit = [&]() -> uint32_t {
+    const uint32_t b = position < data.size() * 8 ? (data[position / 8] >> (position % 8)) & 1 : 0;
+    ++position;
+    return b;
+  };
+  uint32_t value = 0;
+  for (int i = 0; i < 16; ++i) value = 2 * value + bit();
+  uint32_t low = 0;
+  uint32_t high = 65535;
+  Bytes out;
+  for (;;) {
+    if (position > data.size() * 8 + kMaxBitsPastEnd) return std::nullopt;
+    const uint32_t range = high - low + 1;
+    const uint32_t total = cumFreq[0];
+    const uint32_t cum = ((value - low + 1) * total - 1) / range;
+    int s = 1;
+    while (cumFreq[s] > cum) ++s;
+    high = low + range * cumFreq[s - 1] / total - 1;
+    low = low + range * cumFreq[s] / total;
+    for (;;) {
+      if (high < 32768) {
+      } else if (low >= 32768) {
+        value -= 32768, low -= 32768, high -= 32768;
+      } else if (low >= 16384 && high < 49152) {
+        value -= 16384, low -= 16384, high -= 16384;
+      } else {
+        break;
+      }
+      low = 2 * low;
+      high = 2 * high + 1;
+      value = 2 * value + bit();
+    }
+    if (s == 257) break;
+    if (out.size() == capacity) return std::nullopt;
+    out.push_back(static_cast<uint8_t>(byteOf[s]));
+    if (cumFreq[0] == 16383) {
+      uint32_t running = 0;
+      for (int k = 257; k >= 0; --k) {
+        freq[k] = (freq[k] + 1) / 2;
+        cumFreq[k] = running;
+        running += freq[k];
+      }
+    }
+    int i = s;
+    while (freq[i] == freq[i - 1]) --i;
+    std::swap(byteOf[i], byteOf[s]);
+    ++freq[i];
+    while (i > 0) ++cumFreq[--i];
+  }
+  if (out.empty()) return std::nullopt;
+  out.pop_back();
+  return out;
+}
+
+TEST(WeightArchiveArithmetic, MatchesThePlainDecoderOnValidAndGarbageStreams) {
+  std::mt19937 rng(123);
+  std::vector<Bytes> streams;
+  for (int i = 0; i < 10; ++i) {
+    Bytes text(1 + rng() % 30000);
+    std::geometric_distribution<int> skew(0.05 + 0.1 * i);
+    for (uint8_t& b : text) b = static_cast<uint8_t>(std::min(skew(rng), 255));
+    streams.push_back(arithmeticEncode(text, static_cast<uint8_t>(rng())));
+  }
+  for (int i = 0; i < 300; ++i) {
+    Bytes garbage = randomBytes(rng, rng() % 200);
+    // Some with long runs of set bits, which keep the top slot coming.
+    if (i % 3 == 0) {
+      for (uint8_t& b : garbage) b |= static_cast<uint8_t>(rng() | rng());
+    }
+    streams.push_back(garbage);
+  }
+  for (const Bytes& stream : streams) {
+    for (size_t capacity : {size_t{64}, size_t{100000}}) {
+      EXPECT_EQ(runStage(arithmeticDecode, stream, capacity),
+                referenceArithmeticDecode(stream, capacity));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
