@@ -1,23 +1,48 @@
-// The engine's mutable state in one object: evaluation context, GameHistory,
-// the per-ply move lists and the square map of the generator. The search adds
-// its transposition table, history tables, SearchState and EmptiesList here.
-// The program owns exactly one; tests, benchmarks and training tools may
-// create their own (training runs several in parallel).
+// The engine's mutable state in one object: evaluation context, the search
+// history of positions, the per-ply move lists and the square map of the
+// generator, the transposition table, the history tables of move ordering,
+// the state of the current search and the endgame solver's list of empty
+// squares. The program owns exactly one; tests, benchmarks and training
+// tools may create their own (training runs several in parallel).
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/board/move_gen.h"
 #include "engine/board/position.h"
 #include "engine/eval/eval_context.h"
+#include "engine/search/search_state.h"
+#include "engine/search/transposition_table.h"
 
 namespace vantel {
 
+// Entries of the endgame solver's list of empty squares.
+constexpr int kEmptiesListSize = 7;
+
 struct EngineContext {
   EvalContext eval;
-  GameHistory history{};
+  // One position per ply: entry 0 is the root of the current search. Plies
+  // 46 and up double as the scratch area of the shallow ordering searches.
+  std::array<Position, kSearchPlies> history{};
   std::array<PlyMoves, kPlyCount> plyMoves{};
   MoveIndexMap moveIndex{};
+
+  TranspositionTable table;
+  // The latest ordering score of a move on each square, by White and by
+  // Black, from the mover's side. Never cleared.
+  std::array<int32_t, 64> squareScoreWhite{};
+  std::array<int32_t, 64> squareScoreBlack{};
+
+  SearchState search;
+  // The host of the running driver call (settings, shared flags, clock).
+  const SearchHost* host = nullptr;
+
+  // The endgame solver's empty squares (66 for filler or a square in use),
+  // and the stamps that mark the squares found empty by the latest build.
+  std::array<uint8_t, kEmptiesListSize> emptiesList{};
+  std::array<std::array<uint32_t, 10>, 10> emptyStampGrid{};
+  uint32_t emptyStamp = 0;
 };
 
 }  // namespace vantel

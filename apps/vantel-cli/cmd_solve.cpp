@@ -1,0 +1,136 @@
+// vantel-cli solve [--win-loss] [--tt K] FILE|-: solves OBF positions, one per
+// line, exactly as the Level menu's "&Perfect" (or "&Win/Loss") does, and
+// prints per position "NUMBER MOVE SCORE NODES MS", then
+// "total NODES MS NODES_PER_SECOND".
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "apps/vantel-cli/cli.h"
+#include "engine/board/board_text.h"
+#include "engine/engine.h"
+#include "engine/engine_context.h"
+#include "engine/search/driver.h"
+#include "engine/search/search_report.h"
+
+namespace vantel::cli {
+namespace {
+
+constexpr const char* kSolveName = "solve";
+
+bool parseSizeIndex(const std::string& text, int& k) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '7') return false;
+  k = text[0] - '0';
+  return true;
+}
+
+// The score as the final report shows it: the disc margin for the side to
+// move, or the win/loss verdict.
+std::string shownScore(int score, int side, bool winLoss) {
+  if (std::abs(score) > 10000 || score == -1001) return "??";
+  if (winLoss) {
+    const int verdict = winLossVerdict(score, side);
+    return verdict == kVerdictWin ? "WIN" : verdict == kVerdictLoss ? "LOSS" : "DRAW";
+  }
+  const int n = shownDiscMargin(score, side);
+  return (n > 0 ? "+" : "") + std::to_string(n);
+}
+
+int runSolve(const std::vector<std::string>& args) {
+  bool winLoss = false;
+  int sizeIndex = Settings{}.ttSizeIndex;
+  std::string input;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--win-loss") {
+      winLoss = true;
+    } else if (args[i] == "--tt") {
+      if (i + 1 >= args.size() || !parseSizeIndex(args[i + 1], sizeIndex)) {
+        return usageError(kSolveName, "--tt takes a size index 0..7 (4 MB .. 512 MB)");
+      }
+      ++i;
+    } else if (input.empty() && (args[i] == "-" || args[i].rfind("--", 0) != 0)) {
+      input = args[i];
+    } else {
+      return usageError(kSolveName, "unexpected argument '" + args[i] + "'");
+    }
+  }
+  if (input.empty()) return usageError(kSolveName, "FILE (or - for standard input) is missing");
+
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (input != "-") {
+    file.open(input);
+    if (!file) return runtimeError("cannot open '" + input + "'");
+    in = &file;
+  }
+
+  EngineInitOptions options;
+  options.bookPath.clear();
+  for (const std::string& error : initEngine(options).errors) {
+    std::fprintf(stderr, "vantel-cli: %s (searching with zero weights)\n", error.c_str());
+  }
+  auto ctx = std::make_unique<EngineContext>();
+  if (!ctx->table.allocateTable(sizeIndex)) {
+    std::fprintf(stderr, "vantel-cli: %s (using 4 MB)\n", kTableAllocationErrorText);
+  }
+  auto game = std::make_unique<CurrentGame>();
+  game->thinkKind.store(winLoss ? ThinkKind::SolveWinLoss : ThinkKind::SolvePerfect);
+  SearchHost host;
+  applyLevel(host.settings, 59);
+  host.settings.ttSizeIndex = sizeIndex;
+  host.game = game.get();
+
+  std::string line;
+  int number = 0;
+  int lineNumber = 0;
+  uint64_t totalNodes = 0;
+  int64_t totalMs = 0;
+  while (std::getline(*in, line)) {
+    ++lineNumber;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::string error;
+    auto board = line.size() >= 66 ? parseBoardText(line.substr(0, 66), &error) : std::nullopt;
+    if (!board || line[64] != ' ') {
+      if (error.empty()) error = "expected 64 squares, a space and the side to move";
+      return runtimeError("line " + std::to_string(lineNumber) + ": " + error);
+    }
+    ++number;
+    GameBoard position = *board;
+    const int side = position.sideToMove();
+    if (countLegalMoves(position, side) == 0 && countLegalMoves(position, 3 - side) != 0) {
+      std::fprintf(stderr, "position %d: the side to move must pass; solving for the opponent\n",
+                   number);
+      position[64] = static_cast<uint8_t>(3 - side);
+    }
+    game->board = position;
+    game->startBoard = position;
+    game->stopRequest.store(0);
+    const auto start = std::chrono::steady_clock::now();
+    const ComputerMoveResult result = computerMove(*ctx, host, position.sideToMove(), position, 0);
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    const uint64_t nodes = ctx->search.nodeCount;
+    totalNodes += nodes;
+    totalMs += ms;
+    std::printf("%d %s %s %llu %lld\n", number, squareName(result.move).c_str(),
+                shownScore(result.score, position.sideToMove(), winLoss).c_str(),
+                static_cast<unsigned long long>(nodes), static_cast<long long>(ms));
+    std::fflush(stdout);
+  }
+  const uint64_t nps = totalNodes * 1000 / static_cast<uint64_t>(totalMs > 0 ? totalMs : 1);
+  std::printf("total %llu %lld %llu\n", static_cast<unsigned long long>(totalNodes),
+              static_cast<long long>(totalMs), static_cast<unsigned long long>(nps));
+  return kExitOk;
+}
+
+CliRegistration reg{{kSolveName,
+                     "solve [--win-loss] [--tt K] FILE|-   solve OBF positions (one per line) "
+                     "exactly or win/loss; prints NUMBER MOVE SCORE NODES MS",
+                     runSolve}};
+
+}  // namespace
+}  // namespace vantel::cli
