@@ -28,6 +28,11 @@ BookUse consultBook(const OpeningBook& book, const CurrentGame& game, Settings& 
   if (mode == 0 && engine != 0 && (total > 12 || engine == 2)) return use;
   if (mode == 0 && settings.levelDepth <= 2 && total > 8) return use;
 
+  // A hand-edited or damaged book, or the f5/f6 exchange reaching a slightly
+  // different position, can propose a square that is not a legal move here:
+  // the driver then searches instead of returning a move nobody can play.
+  if (isLegalMove(choice.column, choice.row, board, side) == 0) return use;
+
   use.square = squareOf(choice.column, choice.row);
   use.candidates = choice.candidates;
   return use;

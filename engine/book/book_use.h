@@ -23,7 +23,8 @@ struct BookUse {
 };
 
 // The book step of the driver for `side` to move on `board` (the root of the
-// coming search), with `depthLimit` the depth it set for that search.
+// coming search), with `depthLimit` the depth it set for that search. A book
+// move that is not legal on `board` is dropped and the driver searches.
 BookUse consultBook(const OpeningBook& book, const CurrentGame& game, Settings& settings, int side,
                     const GameBoard& board, int depthLimit, Random& random,
                     std::optional<uint32_t> seed = std::nullopt);

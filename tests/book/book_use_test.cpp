@@ -128,5 +128,26 @@ TEST(BookUse, LowDepthsAskForMediumRandomness) {
   }
 }
 
+TEST(BookUse, IllegalBookMoveFallsBackToASearch) {
+  // A damaged book proposes d4, an occupied square, after f5.
+  OpeningBook book;
+  BookEntry entry;
+  entry.value = '2';
+  entry.lengthCode = kLengthCodeBase + 1;
+  entry.line[0] = moveCode(4, 4);  // e5 in the c4 orientation: d4 after f5
+  book.entries.push_back(entry);
+  CurrentGame game;
+  game.moves = booktest::gameOf("f5");
+  game.board = booktest::boardOf("f5");
+  game.thinkKind = ThinkKind::PlayMove;
+  Settings settings;
+  Random random;
+  BookUse use = consultBook(book, game, settings, kWhite, game.board, 16, random, 3);
+  EXPECT_TRUE(use.asked);
+  EXPECT_EQ(use.value, 0);
+  EXPECT_EQ(use.square, kNoMoveSquare);
+  EXPECT_EQ(use.candidates, 0);
+}
+
 }  // namespace
 }  // namespace vantel
