@@ -1,0 +1,53 @@
+// Game-log entries and appending them to the log.
+#include "records/game_log.h"
+
+#include <cstdio>
+
+#include "records/record_common.h"
+
+namespace vantel {
+
+std::string gameLogEntry(const GameBoard& board, const MoveList& moves, PlayMode mode) {
+  std::string out;
+  switch (mode) {
+    case PlayMode::ComputerWhite:
+      out += "W ";
+      break;
+    case PlayMode::ComputerBlack:
+      out += "B ";
+      break;
+    case PlayMode::SelfPlay:
+      out += "S ";
+      break;
+    default:
+      break;
+  }
+  DiscCount discs = countDiscs(board);
+  bool computerWins = (mode == PlayMode::ComputerWhite && discs.white > discs.black) ||
+                      (mode == PlayMode::ComputerBlack && discs.black > discs.white);
+  if (discs.white == discs.black)
+    out += " (draw) ";
+  else if (computerWins)
+    out += " (win) ";
+  else
+    out += " (loss) ";
+  out += std::to_string(discs.black) + " - " + std::to_string(discs.white) + " \n";
+  std::string field = moveListText(moves);
+  field.resize(kGameLogMoveField, '\0');
+  out += field;
+  out += "\n\n";
+  return out;
+}
+
+bool logGame(const CurrentGame& game, PlayMode mode, const RecordUi& ui, const std::string& path) {
+  std::string entry = gameLogEntry(game.board, game.moves, mode);
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(entry.data(), 1, entry.size(), f) == entry.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) return false;
+  ui.callShowInfoText("Added Game to gamelog.txt");
+  return true;
+}
+
+}  // namespace vantel
