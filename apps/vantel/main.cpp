@@ -1,0 +1,139 @@
+// vantel: the window program. Reads the command line, moves into the
+// working directory (creating it on first run), starts the window system and
+// runs the start-up: named openings, settings, transposition table, the
+// main window with its menu marks and side panel, a new game or the saved
+// game named on the command line, then the engine's tables (a missing book
+// or weight archive is reported in a message box and the program carries
+// on). The message loop runs until the window closes; the settings are
+// saved on the way out.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "apps/vantel/state_file.h"
+#include "engine/book/openings.h"
+#include "engine/engine.h"
+#include "engine/game/file_io.h"
+#include "engine/search/transposition_table.h"
+#include "platform/wx/wx_platform.h"
+#include "records/saved_game.h"
+#include "records/settings_file.h"
+#include "ui/app.h"
+#include "ui/command_line.h"
+#include "ui/ids.h"
+
+namespace vantel {
+namespace {
+
+// A path from the command line, made absolute before the program changes
+// its working directory.
+std::string absolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+bool enterWorkDir(const std::string& chosen, std::string& error) {
+  std::string dir =
+      chosen.empty() ? defaultWorkDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : chosen;
+  if (dir.empty()) return true;  // nowhere better known: stay where we are
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create the working directory " + dir + ": " + ec.message();
+    return false;
+  }
+  std::filesystem::current_path(dir, ec);
+  if (ec) {
+    error = "cannot use the working directory " + dir + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+RecordUi recordUiFor(App& app) {
+  RecordUi ui;
+  ui.resetGame = [&app] { app.resetGame(); };
+  ui.replayToCurrentMove = [&app] { app.replayToCurrentMove(); };
+  ui.redrawBoard = [&app] { app.redrawBoard(app.game.board); };
+  ui.showInfoText = [&app](const std::string& text) { app.showInfoText(text); };
+  ui.showPlayerNames = [&app] {
+    app.platform().setPanelText(ids::kWhiteName, app.game.whiteName.str());
+    app.platform().setPanelText(ids::kBlackName, app.game.blackName.str());
+  };
+  ui.storeGameState = [&app](int slot) { app.storeGameState(slot); };
+  ui.setWindowTitle = [&app](const std::string& title) { app.setWindowTitle(title); };
+  return ui;
+}
+
+int runProgram(const ProgramOptions& options, const std::string& programName) {
+  const std::string gamePath = absolutePath(options.gamePath);
+  const std::string stateFilePath = absolutePath(options.stateFile);
+  std::string error;
+  if (!enterWorkDir(options.workDir, error)) {
+    std::fprintf(stderr, "vantel: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<WxPlatform> platform = WxPlatform::create(programName, error);
+  if (!platform) {
+    std::fprintf(stderr, "vantel: %s\n", error.c_str());
+    return 1;
+  }
+
+  int exitCode = 0;
+  {
+    App app(*platform);
+    std::unique_ptr<StateFile> stateFile;
+    if (!stateFilePath.empty()) {
+      stateFile = std::make_unique<StateFile>(stateFilePath, app, *platform);
+      platform->setAfterEventHook([&stateFile] { stateFile->update(); });
+    }
+
+    loadOpenings(openingNames(), resolveDataFile(kOpeningsFileName));
+    if (loadSettings(app.settings, app.game) && !app.game.defaultName.empty())
+      app.game.humanName = app.game.defaultName;
+    if (!app.engine().table.allocateTable(app.settings.ttSizeIndex))
+      platform->messageBox(kTableAllocationErrorText, "Error", MessageBoxButtons::Ok);
+
+    if (!app.openWindow()) return 0;
+    if (!gamePath.empty()) loadGame(app.game, gamePath, true, recordUiFor(app));
+
+    // The tables are built once the window shows; the timer's ticks are
+    // handled only from the message loop on, so the computer cannot start
+    // before they are complete.
+    EngineInitResult init = initEngine();
+    for (const std::string& message : init.errors)
+      platform->messageBox(message, "Error", MessageBoxButtons::Ok);
+
+    if (stateFile) stateFile->update();
+    exitCode = platform->runMessageLoop();
+
+    std::string saveError;
+    if (!saveSettings(app.settings, app.game, kSettingsFileName, &saveError))
+      std::fprintf(stderr, "vantel: settings not saved: %s\n", saveError.c_str());
+  }
+  return exitCode;
+}
+
+}  // namespace
+}  // namespace vantel
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  vantel::ProgramOptions options = vantel::parseProgramOptions(args);
+  if (options.help) {
+    std::fputs(vantel::kProgramUsage, stdout);
+    return 0;
+  }
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "vantel: %s\n%s", options.error.c_str(), vantel::kProgramUsage);
+    return 2;
+  }
+  if (!options.warning.empty()) std::fprintf(stderr, "vantel: %s\n", options.warning.c_str());
+  return vantel::runProgram(options, argc > 0 ? argv[0] : "vantel");
+}

@@ -1,0 +1,124 @@
+// Shared pieces of the wxWidgets platform: text conversion, the canvas over
+// a wx device context, the pictures as wx bitmaps and cursors, the windows
+// built from dialog templates, and the platform's private state.
+#pragma once
+
+#include <wx/wx.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/wx/wx_platform.h"
+
+namespace vantel::wxp {
+
+// The program's texts are UTF-8; a text that is not valid UTF-8 is taken as
+// Latin-1 so that nothing is lost on the way to the screen.
+wxString toWx(std::string_view text);
+std::string fromWx(const wxString& text);
+
+// Multi-line edit controls show "\n"; the program writes and reads "\r\n".
+wxString toEditText(std::string_view text);
+std::string fromEditText(const wxString& text);
+
+wxColour toColour(Rgb rgb);
+Rgb fromColour(const wxColour& colour);
+
+// The embedded pictures as bitmaps, made once on first use.
+const wxBitmap* pictureBitmap(std::string_view name);
+// The cursor for a shape: the system arrow and wait cursors, the disc cursors.
+const wxCursor& cursorFor(CursorShape shape);
+// The program's icon.
+wxIcon programIcon();
+
+// A Canvas over a wx device context. Every drawing call reports the pixels
+// it touched to `touched`, when given.
+class DcCanvas : public Canvas {
+ public:
+  // `window` is the window drawn on, for the native look of button edges.
+  DcCanvas(wxDC& dc, wxWindow* window, std::function<void(const wxRect&)> touched = {});
+  void drawBitmap(std::string_view name, int x, int y) override;
+  void fillRect(const PixelRect& rect, Rgb colour) override;
+  void frameRect(const PixelRect& rect, Rgb colour) override;
+  void drawEdge(const PixelRect& rect, bool sunken) override;
+  void drawText(int x, int y, std::string_view text, Rgb textColour, Rgb background) override;
+
+ private:
+  void touch(const wxRect& r) {
+    if (touched_) touched_(r);
+  }
+  wxDC& dc_;
+  wxWindow* window_;
+  std::function<void(const wxRect&)> touched_;
+};
+
+// The font of a dialog template: "Helv" and "MS Sans Serif" stand for the
+// system's sans-serif face.
+wxFont templateFont(const DialogTemplate& t);
+
+// Builds the controls of a template on `parent` (a panel or a dialog whose
+// font is the template's), positions converted from dialog units by that
+// font. Controls with an id are returned by id.
+struct BuiltControls {
+  std::map<int, wxWindow*> byId;
+};
+using OwnerDraw = std::function<void(int id, Canvas& canvas, const PixelRect& rect)>;
+using ControlCommand = std::function<void(int id)>;
+BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const OwnerDraw& ownerDraw,
+                            const ControlCommand& command);
+
+// Item text of a built control, and setting it without a notification.
+std::string controlText(const wxWindow* control);
+void setControlText(wxWindow* control, std::string_view text);
+
+// Runs a modal dialog from a template; returns the value given to end().
+int runTemplateDialog(wxWindow* parent, const DialogTemplate& t, DialogHandler& handler);
+
+}  // namespace vantel::wxp
+
+namespace vantel {
+
+class MainFrame;
+class ClientArea;
+
+struct WxPlatform::Impl {
+  WindowHandler* handler = nullptr;
+  MainFrame* frame = nullptr;
+  ClientArea* client = nullptr;
+  wxPanel* panel = nullptr;
+  wxp::BuiltControls panelControls;
+  std::map<int, std::unique_ptr<wxTimer>> timers;
+  std::map<int, bool> wantedChecks;  // the check marks as the program set them
+  CursorShape cursor = CursorShape::Arrow;
+  std::function<void()> afterEvent;
+  bool loopRunning = false;
+  bool destroyed = false;
+  // Shift and Ctrl as the event being handled reports them.
+  int eventDepth = 0;
+  bool eventShift = false;
+  bool eventCtrl = false;
+
+  // Runs one window event through the handler, with the modifier state of
+  // the event, then the after-event hook.
+  template <typename F>
+  void dispatch(bool shift, bool ctrl, F&& f) {
+    if (handler == nullptr || destroyed) return;
+    bool savedShift = eventShift, savedCtrl = eventCtrl;
+    eventShift = shift;
+    eventCtrl = ctrl;
+    ++eventDepth;
+    f(*handler);
+    --eventDepth;
+    eventShift = savedShift;
+    eventCtrl = savedCtrl;
+    if (afterEvent && eventDepth == 0 && !destroyed) afterEvent();
+  }
+  bool shiftNow() const;
+  bool ctrlNow() const;
+  void windowDestroyed();
+};
+
+}  // namespace vantel

@@ -1,0 +1,60 @@
+// The main window on wxWidgets: a frame without a sizing border holding one
+// client area. The client area keeps an off-screen copy of everything drawn
+// into it; painting copies from it, so drawing between paints (the board's
+// redraws, the flip animation) and exposures show the same picture. The
+// program's own paint runs when the copy is first needed and after a size
+// change.
+#pragma once
+
+#include <wx/dcmemory.h>
+
+#include <memory>
+
+#include "platform/wx/wx_internal.h"
+
+namespace vantel {
+
+class ClientArea : public wxWindow {
+ public:
+  ClientArea(wxWindow* parent, WxPlatform::Impl& impl);
+  ~ClientArea() override;
+
+  // Draws into the off-screen copy; what is drawn is shown at the next paint.
+  Canvas& canvas() { return *canvas_; }
+
+  bool AcceptsFocus() const override { return true; }
+  bool AcceptsFocusFromKeyboard() const override { return true; }
+
+ private:
+  void ensureCopy(const wxSize& size);
+  void onPaint(wxPaintEvent& e);
+  void onSize(wxSizeEvent& e);
+  void onMouse(wxMouseEvent& e);
+  void onKeyDown(wxKeyEvent& e);
+
+  WxPlatform::Impl& impl_;
+  wxBitmap copy_;
+  wxMemoryDC copyDc_;
+  std::unique_ptr<wxp::DcCanvas> canvas_;
+  bool needsProgramPaint_ = true;
+};
+
+class MainFrame : public wxFrame {
+ public:
+  MainFrame(WxPlatform::Impl& impl, const wxString& title, const wxSize& outerSize);
+
+  ClientArea* clientArea() { return client_; }
+  void onMenu(wxCommandEvent& e);
+  void onTimer(wxTimerEvent& e);
+  void onClose(wxCloseEvent& e);
+
+ private:
+  WxPlatform::Impl& impl_;
+  ClientArea* client_ = nullptr;
+};
+
+// The virtual key code of a wx key event, or -1 for keys the program does
+// not know.
+int virtualKeyCode(int wxKeyCode);
+
+}  // namespace vantel

@@ -1,0 +1,361 @@
+// WxPlatform: wxWidgets start and shut-down, the main window's operations,
+// the menu bar with check marks, the side panel, modal dialogs, file
+// dialogs, message boxes, the clipboard, the beep and the clocks.
+#include "platform/wx/wx_platform.h"
+
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/wx/wx_internal.h"
+#include "platform/wx/wx_main_window.h"
+
+namespace vantel {
+
+namespace {
+
+class VantelWxApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }  // the program's main does the start-up
+};
+
+int64_t steadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+const int64_t kProcessStartMs = steadyMs();
+
+// Menu items become check items when the program first sets their mark, so
+// that items which are never marked show no check box.
+void makeCheckable(wxMenuBar* bar, int id) {
+  wxMenu* menu = nullptr;
+  wxMenuItem* item = bar->FindItem(id, &menu);
+  if (item == nullptr || menu == nullptr || item->IsCheckable()) return;
+  size_t pos = 0;
+  const wxMenuItemList& items = menu->GetMenuItems();
+  for (auto node = items.GetFirst(); node; node = node->GetNext(), ++pos)
+    if (node->GetData() == item) break;
+  wxString label = item->GetItemLabel();
+  menu->Destroy(item);
+  menu->InsertCheckItem(pos, id, label);
+}
+
+void appendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& e : entries) {
+    switch (e.kind) {
+      case MenuEntry::Kind::Item:
+        menu->Append(e.id, wxp::toWx(e.text));
+        break;
+      case MenuEntry::Kind::Separator:
+        menu->AppendSeparator();
+        break;
+      case MenuEntry::Kind::Submenu: {
+        auto* sub = new wxMenu;
+        appendEntries(sub, e.children);
+        menu->AppendSubMenu(sub, wxp::toWx(e.text));
+        break;
+      }
+    }
+  }
+}
+
+wxString fileFilter(const FileDialogRequest& r) {
+  if (r.pattern.empty()) return "*";
+  return wxp::toWx(r.filterName.empty() ? r.pattern : r.filterName) + "|" + wxp::toWx(r.pattern);
+}
+
+}  // namespace
+
+bool WxPlatform::Impl::shiftNow() const {
+  return eventDepth > 0 ? eventShift : wxGetKeyState(WXK_SHIFT);
+}
+
+bool WxPlatform::Impl::ctrlNow() const {
+  return eventDepth > 0 ? eventCtrl : wxGetKeyState(WXK_CONTROL);
+}
+
+void WxPlatform::Impl::windowDestroyed() {
+  if (destroyed) return;
+  for (auto& [id, timer] : timers) timer->Stop();
+  if (handler != nullptr) handler->onDestroy();
+  destroyed = true;
+}
+
+WxPlatform::WxPlatform() : impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<WxPlatform> WxPlatform::create(const std::string& programName, std::string& error) {
+  // wxWidgets sees only the program name: the program reads its own options.
+  static std::string name;
+  name = programName.empty() ? "vantel" : programName;
+  static char* argv[] = {name.data(), nullptr};
+  static int argc = 1;
+  wxApp::SetInstance(new VantelWxApp);
+  if (!wxEntryStart(argc, argv)) {
+    error = "cannot open the display";
+    return nullptr;
+  }
+  if (!wxTheApp->CallOnInit()) {
+    wxEntryCleanup();
+    error = "cannot start the window system";
+    return nullptr;
+  }
+  wxTheApp->SetExitOnFrameDelete(true);
+  return std::unique_ptr<WxPlatform>(new WxPlatform());
+}
+
+WxPlatform::~WxPlatform() {
+  for (auto& [id, timer] : impl_->timers) timer->Stop();
+  impl_->timers.clear();
+  if (impl_->frame != nullptr && !impl_->destroyed) {
+    impl_->destroyed = true;
+    impl_->frame->Destroy();
+  }
+  if (wxTheApp) {
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
+}
+
+bool WxPlatform::createMainWindow(std::string_view title, int outerWidth, int outerHeight,
+                                  WindowHandler& handler) {
+  if (impl_->frame != nullptr) return false;
+  impl_->handler = &handler;
+  impl_->frame = new MainFrame(*impl_, wxp::toWx(title), wxSize(outerWidth, outerHeight));
+  impl_->client = impl_->frame->clientArea();
+  wxTheApp->SetTopWindow(impl_->frame);
+  return true;
+}
+
+void WxPlatform::setMenuBar(const std::vector<MenuEntry>& menus) {
+  if (impl_->frame == nullptr) return;
+  auto* bar = new wxMenuBar;
+  for (const MenuEntry& top : menus) {
+    if (top.kind != MenuEntry::Kind::Submenu) continue;
+    auto* menu = new wxMenu;
+    appendEntries(menu, top.children);
+    bar->Append(menu, wxp::toWx(top.text));
+  }
+  impl_->frame->SetMenuBar(bar);
+  for (const auto& [id, on] : impl_->wantedChecks)
+    if (on) checkMenuItem(id, true);
+}
+
+void WxPlatform::checkMenuItem(int id, bool on) {
+  impl_->wantedChecks[id] = on;
+  if (impl_->frame == nullptr) return;
+  wxMenuBar* bar = impl_->frame->GetMenuBar();
+  if (bar == nullptr) return;
+  if (on) makeCheckable(bar, id);
+  if (wxMenuItem* item = bar->FindItem(id); item != nullptr && item->IsCheckable()) item->Check(on);
+}
+
+void WxPlatform::setWindowTitle(std::string_view title) {
+  if (impl_->frame != nullptr) impl_->frame->SetTitle(wxp::toWx(title));
+}
+
+void WxPlatform::showMainWindow() {
+  if (impl_->frame == nullptr) return;
+  impl_->frame->Show();
+  impl_->frame->Raise();
+  impl_->client->SetFocus();
+  impl_->frame->Update();
+}
+
+void WxPlatform::closeMainWindow() {
+  if (impl_->frame != nullptr && !impl_->destroyed) impl_->frame->Close(true);
+}
+
+void WxPlatform::focusMainWindow() {
+  if (impl_->client != nullptr && !impl_->destroyed) impl_->client->SetFocus();
+}
+
+Canvas& WxPlatform::windowCanvas() {
+  if (impl_->client == nullptr) {
+    // Drawing before the window exists goes nowhere.
+    static class : public Canvas {
+      void drawBitmap(std::string_view, int, int) override {}
+      void fillRect(const PixelRect&, Rgb) override {}
+      void frameRect(const PixelRect&, Rgb) override {}
+      void drawEdge(const PixelRect&, bool) override {}
+      void drawText(int, int, std::string_view, Rgb, Rgb) override {}
+    } nowhere;
+    return nowhere;
+  }
+  return impl_->client->canvas();
+}
+
+void WxPlatform::startTimer(int timerId, int periodMs) {
+  if (impl_->frame == nullptr) return;
+  auto& timer = impl_->timers[timerId];
+  if (!timer) timer = std::make_unique<wxTimer>(impl_->frame, timerId);
+  timer->Start(periodMs);
+}
+
+int WxPlatform::runMessageLoop() {
+  if (impl_->frame == nullptr || impl_->destroyed) return 0;
+  impl_->loopRunning = true;
+  int code = wxTheApp->OnRun();
+  impl_->loopRunning = false;
+  return code;
+}
+
+void WxPlatform::setCursor(CursorShape shape) {
+  impl_->cursor = shape;
+  if (impl_->client != nullptr && !impl_->destroyed)
+    impl_->client->SetCursor(wxp::cursorFor(shape));
+}
+
+void WxPlatform::createPanel(const DialogTemplate& panel, const PixelRect& where) {
+  if (impl_->client == nullptr || impl_->panel != nullptr) return;
+  auto* p = new wxPanel(impl_->client, wxID_ANY, wxPoint(where.left, where.top),
+                        wxSize(where.width(), where.height()), wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
+  // A dialog's own background: the panel would otherwise show the client area under it.
+  p->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  p->SetFont(wxp::templateFont(panel));
+  Impl* impl = impl_.get();
+  impl_->panelControls = wxp::buildControls(
+      p, panel,
+      [impl](int id, Canvas& canvas, const PixelRect& rect) {
+        impl->dispatch(impl->shiftNow(), impl->ctrlNow(),
+                       [&](WindowHandler& h) { h.onPanelOwnerDraw(id, canvas, rect); });
+      },
+      [impl](int id) {
+        impl->dispatch(impl->shiftNow(), impl->ctrlNow(),
+                       [id](WindowHandler& h) { h.onPanelCommand(id); });
+      });
+  impl_->panel = p;
+}
+
+void WxPlatform::setPanelText(int controlId, std::string_view text) {
+  auto it = impl_->panelControls.byId.find(controlId);
+  if (it != impl_->panelControls.byId.end()) wxp::setControlText(it->second, text);
+}
+
+std::string WxPlatform::panelText(int controlId) const {
+  auto it = impl_->panelControls.byId.find(controlId);
+  return it == impl_->panelControls.byId.end() ? std::string() : wxp::controlText(it->second);
+}
+
+void WxPlatform::redrawPanelControl(int controlId) {
+  auto it = impl_->panelControls.byId.find(controlId);
+  if (it != impl_->panelControls.byId.end()) it->second->Refresh(false);
+}
+
+int WxPlatform::runDialog(const DialogTemplate& dialog, DialogHandler& handler) {
+  return wxp::runTemplateDialog(impl_->frame, dialog, handler);
+}
+
+std::optional<std::string> WxPlatform::openFileDialog(const FileDialogRequest& r) {
+  wxFileDialog dialog(impl_->frame, wxp::toWx(r.title), wxEmptyString, wxp::toWx(r.initialName),
+                      fileFilter(r), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return wxp::fromWx(dialog.GetPath());
+}
+
+std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& r) {
+  wxFileDialog dialog(impl_->frame, wxp::toWx(r.title), wxEmptyString, wxp::toWx(r.initialName),
+                      fileFilter(r), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  std::string path = wxp::fromWx(dialog.GetPath());
+  // A name typed without an extension gets the default one.
+  if (!r.defaultExtension.empty() &&
+      path.find('.', path.find_last_of('/') + 1) == std::string::npos)
+    path += "." + r.defaultExtension;
+  return path;
+}
+
+MessageBoxAnswer WxPlatform::messageBox(std::string_view text, std::string_view caption,
+                                        MessageBoxButtons buttons) {
+  long style = 0;
+  switch (buttons) {
+    case MessageBoxButtons::Ok:
+      style = wxOK;
+      break;
+    case MessageBoxButtons::OkCancel:
+      style = wxOK | wxCANCEL;
+      break;
+    case MessageBoxButtons::YesNo:
+      style = wxYES_NO;
+      break;
+    case MessageBoxButtons::YesNoCancel:
+      style = wxYES_NO | wxCANCEL;
+      break;
+  }
+  wxWindow* parent = impl_->destroyed ? nullptr : impl_->frame;
+  wxMessageDialog box(parent, wxp::toEditText(text), wxp::toWx(caption), style);
+  switch (box.ShowModal()) {
+    case wxID_YES:
+      return MessageBoxAnswer::Yes;
+    case wxID_NO:
+      return MessageBoxAnswer::No;
+    case wxID_CANCEL:
+      return MessageBoxAnswer::Cancel;
+    default:
+      return MessageBoxAnswer::Ok;
+  }
+}
+
+void WxPlatform::beep() { wxBell(); }
+
+std::optional<std::string> WxPlatform::clipboardText() {
+  wxClipboardLocker lock;
+  if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return std::nullopt;
+  wxTextDataObject data;
+  if (!wxTheClipboard->GetData(data)) return std::nullopt;
+  return wxp::fromWx(data.GetText());
+}
+
+bool WxPlatform::setClipboardText(std::string_view text) {
+  wxClipboardLocker lock;
+  if (!lock) return false;
+  bool ok = wxTheClipboard->SetData(new wxTextDataObject(wxp::toWx(text)));
+  // Keep the text available after the program ends.
+  wxTheClipboard->Flush();
+  return ok;
+}
+
+bool WxPlatform::shiftHeld() const { return impl_->shiftNow(); }
+bool WxPlatform::ctrlHeld() const { return impl_->ctrlNow(); }
+
+Rgb WxPlatform::buttonFaceColour() const {
+  return wxp::fromColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+}
+
+int64_t WxPlatform::nowMs() const { return steadyMs() - kProcessStartMs; }
+
+void WxPlatform::sleepMs(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void WxPlatform::setAfterEventHook(std::function<void()> hook) {
+  impl_->afterEvent = std::move(hook);
+}
+
+PixelRect WxPlatform::clientAreaOnScreen() const {
+  if (impl_->client == nullptr || impl_->destroyed) return {};
+  wxPoint p = impl_->client->GetScreenPosition();
+  wxSize s = impl_->client->GetClientSize();
+  return {p.x, p.y, p.x + s.GetWidth(), p.y + s.GetHeight()};
+}
+
+PixelRect WxPlatform::panelControlOnScreen(int controlId) const {
+  auto it = impl_->panelControls.byId.find(controlId);
+  if (it == impl_->panelControls.byId.end() || impl_->destroyed) return {};
+  wxPoint p = it->second->GetScreenPosition();
+  wxSize s = it->second->GetSize();
+  return {p.x, p.y, p.x + s.GetWidth(), p.y + s.GetHeight()};
+}
+
+CursorShape WxPlatform::currentCursor() const { return impl_->cursor; }
+
+std::string WxPlatform::windowTitle() const {
+  if (impl_->frame == nullptr || impl_->destroyed) return {};
+  return wxp::fromWx(impl_->frame->GetTitle());
+}
+
+}  // namespace vantel

@@ -1,0 +1,290 @@
+// Windows built from our dialog templates: the side panel's controls and the
+// modal dialogs. Positions and sizes are in dialog units, converted to pixels
+// by the template's font as the window system does (a horizontal unit is a
+// quarter of the font's average character width, a vertical unit an eighth
+// of its height).
+//
+// Notifications: push buttons, check boxes and the owner-drawn button report
+// a press; edit boxes report the person's typing (texts set by the program
+// are set without a notification); multi-line edit boxes also report
+// gaining and losing the keyboard focus and scrolling with the wheel.
+#include <wx/dcbuffer.h>
+#include <wx/statbmp.h>
+
+#include <optional>
+
+#include "platform/wx/wx_internal.h"
+
+namespace vantel::wxp {
+
+wxFont templateFont(const DialogTemplate& t) {
+  int points = t.fontPoints > 0 ? t.fontPoints : 8;
+  wxFontInfo info(points);
+  info.Family(wxFONTFAMILY_SWISS);
+  if (!t.fontName.empty() && t.fontName != "Helv" && t.fontName != "MS Sans Serif" &&
+      t.fontName != "MS Shell Dlg")
+    info.FaceName(toWx(t.fontName));
+  return wxFont(info);
+}
+
+namespace {
+
+// The owner-drawn button: the program draws it; a press is reported when
+// the left button is released over it.
+class OwnerDrawButton : public wxWindow {
+ public:
+  OwnerDrawButton(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, OwnerDraw draw,
+                  ControlCommand command)
+      : wxWindow(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+        draw_(std::move(draw)),
+        command_(std::move(command)) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &OwnerDrawButton::onPaint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
+      pressed_ = true;
+      CaptureMouse();
+    });
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) {
+      pressed_ = true;
+      CaptureMouse();
+    });
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+      if (HasCapture()) ReleaseMouse();
+      bool inside = GetClientRect().Contains(e.GetPosition());
+      if (pressed_ && inside && command_) {
+        pressed_ = false;
+        command_(GetId());
+      }
+      pressed_ = false;
+    });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { pressed_ = false; });
+  }
+  bool AcceptsFocus() const override { return false; }
+
+ private:
+  void onPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetFont(GetFont());
+    wxSize s = GetClientSize();
+    DcCanvas canvas(dc, this);
+    if (draw_) draw_(GetId(), canvas, PixelRect{0, 0, s.GetWidth(), s.GetHeight()});
+  }
+
+  OwnerDraw draw_;
+  ControlCommand command_;
+  bool pressed_ = false;
+};
+
+}  // namespace
+
+BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const OwnerDraw& ownerDraw,
+                            const ControlCommand& command) {
+  BuiltControls built;
+  for (const DialogControl& c : t.controls) {
+    const wxPoint pos = parent->ConvertDialogToPixels(wxPoint(c.x, c.y));
+    const wxSize size = parent->ConvertDialogToPixels(wxSize(c.width, c.height));
+    const int id = c.id >= 0 ? c.id : wxID_ANY;
+    const wxString text = toWx(c.text);
+    wxWindow* w = nullptr;
+    switch (c.kind) {
+      case ControlKind::Static:
+      case ControlKind::StaticCentred: {
+        long style =
+            wxST_NO_AUTORESIZE |
+            (c.kind == ControlKind::StaticCentred ? wxALIGN_CENTRE_HORIZONTAL : wxALIGN_LEFT);
+        w = new wxStaticText(parent, id, text, pos, size, style);
+        break;
+      }
+      case ControlKind::Edit:
+      case ControlKind::MultiLineEdit: {
+        const bool multi = c.kind == ControlKind::MultiLineEdit;
+        auto* edit = new wxTextCtrl(parent, id, multi ? toEditText(c.text) : text, pos, size,
+                                    multi ? wxTE_MULTILINE : 0);
+        edit->Bind(wxEVT_TEXT, [command, cid = c.id](wxCommandEvent&) {
+          if (command && cid >= 0) command(cid);
+        });
+        if (multi) {
+          auto notify = [command, cid = c.id](wxEvent& e) {
+            e.Skip();
+            if (command && cid >= 0) command(cid);
+          };
+          edit->Bind(wxEVT_SET_FOCUS, notify);
+          edit->Bind(wxEVT_KILL_FOCUS, notify);
+          edit->Bind(wxEVT_MOUSEWHEEL, notify);
+        }
+        w = edit;
+        break;
+      }
+      case ControlKind::PushButton:
+      case ControlKind::DefaultPushButton: {
+        auto* button = new wxButton(parent, id, text, pos, size, wxBU_EXACTFIT);
+        if (c.kind == ControlKind::DefaultPushButton) button->SetDefault();
+        button->Bind(wxEVT_BUTTON, [command, cid = c.id](wxCommandEvent&) {
+          if (command && cid >= 0) command(cid);
+        });
+        w = button;
+        break;
+      }
+      case ControlKind::OwnerDrawButton:
+        w = new OwnerDrawButton(parent, id, pos, size, ownerDraw, command);
+        break;
+      case ControlKind::CheckBox: {
+        auto* box = new wxCheckBox(parent, id, text, pos, size);
+        box->Bind(wxEVT_CHECKBOX, [command, cid = c.id](wxCommandEvent&) {
+          if (command && cid >= 0) command(cid);
+        });
+        w = box;
+        break;
+      }
+      case ControlKind::Icon: {
+        wxBitmap bitmap;
+        if (const wxBitmap* b = pictureBitmap("VantelIcon")) bitmap = *b;
+        w = new wxStaticBitmap(parent, id, bitmap, pos);
+        break;
+      }
+    }
+    if (w != nullptr && c.id >= 0) built.byId[c.id] = w;
+  }
+  return built;
+}
+
+std::string controlText(const wxWindow* control) {
+  if (control == nullptr) return {};
+  if (auto* edit = dynamic_cast<const wxTextCtrl*>(control)) {
+    return edit->IsMultiLine() ? fromEditText(edit->GetValue()) : fromWx(edit->GetValue());
+  }
+  if (auto* label = dynamic_cast<const wxStaticText*>(control))
+    return fromWx(label->GetLabelText());
+  return fromWx(control->GetLabel());
+}
+
+void setControlText(wxWindow* control, std::string_view text) {
+  if (control == nullptr) return;
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
+    // ChangeValue sends no notification: only the person's own changes notify.
+    if (edit->IsMultiLine()) {
+      edit->ChangeValue(toEditText(text));
+      edit->ShowPosition(0);
+    } else {
+      edit->ChangeValue(toWx(text));
+    }
+    return;
+  }
+  if (auto* label = dynamic_cast<wxStaticText*>(control)) {
+    // Names and counts are shown as they are, '&' included.
+    wxString s = toWx(text);
+    if (label->GetLabelText() != s) label->SetLabelText(s);
+    return;
+  }
+  control->SetLabel(toWx(text));
+  control->Refresh();
+}
+
+// ---------------------------------------------------------------- dialogs
+
+namespace {
+
+class TemplateDialog : public wxDialog, public DialogContext {
+ public:
+  TemplateDialog(wxWindow* parent, const DialogTemplate& t, DialogHandler& handler)
+      : wxDialog(parent, wxID_ANY, toWx(t.title), wxDefaultPosition, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE),
+        handler_(handler) {
+    SetFont(templateFont(t));
+    SetClientSize(ConvertDialogToPixels(wxSize(t.width, t.height)));
+    for (const DialogControl& c : t.controls)
+      if (c.kind == ControlKind::DefaultPushButton && c.id >= 0) defaultId_ = c.id;
+    controls_ = buildControls(this, t, OwnerDraw{}, [this](int id) {
+      if (initialised_ && !result_) handler_.onCommand(*this, id);
+    });
+    Bind(wxEVT_CHAR_HOOK, &TemplateDialog::onCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+      // The close box asks as Cancel does; a dialog that ignores it closes anyway.
+      if (!result_) handler_.onCommand(*this, kCancelId);
+      if (!result_) end(kCancelId);
+    });
+    CentreOnParent();
+  }
+
+  int run() {
+    handler_.onInit(*this);
+    initialised_ = true;
+    if (result_) return *result_;
+    ShowModal();
+    return result_.value_or(kCancelId);
+  }
+
+  // --- DialogContext ---
+  std::string itemText(int id) const override { return controlText(control(id)); }
+  void setItemText(int id, std::string_view text) override { setControlText(control(id), text); }
+  std::optional<uint32_t> itemUnsigned(int id) const override {
+    std::string t = itemText(id);
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    uint64_t v = 0;
+    size_t digits = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) {
+      v = v * 10 + static_cast<uint64_t>(t[i] - '0');
+      if (v > 0xFFFFFFFFull) return std::nullopt;
+    }
+    if (digits == 0 || i != t.size()) return std::nullopt;
+    return static_cast<uint32_t>(v);
+  }
+  bool isChecked(int id) const override {
+    auto* box = dynamic_cast<const wxCheckBox*>(control(id));
+    return box != nullptr && box->GetValue();
+  }
+  void setChecked(int id, bool on) override {
+    if (auto* box = dynamic_cast<wxCheckBox*>(control(id))) box->SetValue(on);
+  }
+  void end(int result) override {
+    if (result_) return;
+    result_ = result;
+    if (IsModal()) EndModal(result);
+  }
+
+ private:
+  static constexpr int kOkId = 1;
+  static constexpr int kCancelId = 2;
+
+  wxWindow* control(int id) const {
+    auto it = controls_.byId.find(id);
+    return it == controls_.byId.end() ? nullptr : it->second;
+  }
+
+  void onCharHook(wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if (key == WXK_ESCAPE) {
+      handler_.onCommand(*this, kCancelId);
+      return;
+    }
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+      auto* edit = dynamic_cast<wxTextCtrl*>(FindFocus());
+      if (edit != nullptr && edit->IsMultiLine()) {
+        e.Skip();
+        return;
+      }
+      // Return presses the default button, or OK when there is none.
+      auto* button = dynamic_cast<wxButton*>(FindFocus());
+      int id = button != nullptr && button->GetId() != wxID_ANY ? button->GetId() : defaultId_;
+      handler_.onCommand(*this, id);
+      return;
+    }
+    e.Skip();
+  }
+
+  DialogHandler& handler_;
+  BuiltControls controls_;
+  int defaultId_ = kOkId;
+  bool initialised_ = false;
+  std::optional<int> result_;
+};
+
+}  // namespace
+
+int runTemplateDialog(wxWindow* parent, const DialogTemplate& t, DialogHandler& handler) {
+  TemplateDialog dialog(parent, t, handler);
+  return dialog.run();
+}
+
+}  // namespace vantel::wxp
