@@ -1,6 +1,6 @@
 // Evaluation benchmark: nanoseconds per evaluate call for each engine over a
 // fixed set of positions from seeded random games, with a weight image of
-// random bytes (so no table entry is special) averaged into all seven stages.
+// random bytes (so no table entry stands out) averaged into all seven stages.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
