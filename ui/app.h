@@ -1,0 +1,210 @@
+// The program's one user-interface object: the current game, the settings,
+// the game-state slots, the engine context and the platform it shows them
+// on. It receives the window's events (WindowHandler) and carries the game
+// flow: new game, replay, the person's moves, the 40 ms tick that starts the
+// computer, the thinking thread, mode changes, the stop commands, navigation
+// through the recorded moves, and the display operations the flow calls
+// (board drawing, the side panel and its clock, cursor, names, marks).
+//
+// Threads. The window thread runs every member function except the thinking
+// thread's body. The thinking thread works on a copy of the board and of the
+// settings taken when it starts; it never touches `board`, `moves` or the
+// platform. It hands its move, its redraw requests and its end back through
+// atomics, and the window thread takes them over at the start of each event
+// it handles (collectThreadResults). `thinking` therefore drops to 0 only
+// once the window thread has applied the thread's move, so whatever the
+// window thread reads while `thinking` is 0 is the complete game.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/engine_context.h"
+#include "engine/game/current_game.h"
+#include "platform/platform.h"
+#include "ui/game_state_slots.h"
+
+namespace vantel {
+
+inline constexpr const char* kMainTitle = "Vantel 3.5 Othello";
+
+// What the thinking thread is given when it starts.
+struct ThinkJob {
+  ThinkKind kind = ThinkKind::PlayMove;
+  GameBoard board{};
+  MoveList moves{};
+  GameBoard startBoard{};
+  GameBoard newGameBoard{};
+  Settings settings{};
+  uint64_t generation = 0;  // the game's generation when the job started
+};
+
+// Entry points of subsystems outside the game flow, wired by the program.
+// An empty hook is skipped.
+struct AppHooks {
+  // Tick step while the file-system game runs.
+  std::function<void()> fileGameStep;
+  // After a computer move in the file-system game: the move's two characters.
+  std::function<void(const std::string& move)> fileGameWriteMove;
+  // Commands and keys the game flow does not handle itself; return true
+  // when handled.
+  std::function<bool(int id)> command;
+  std::function<bool(int key)> key;
+};
+
+class App : public WindowHandler {
+ public:
+  explicit App(Platform& platform);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  Platform& platform() { return platform_; }
+  EngineContext& engine() { return *engine_; }
+
+  CurrentGame game;
+  Settings settings;
+  GameStateSlots slots;
+  AppHooks hooks;
+
+  // Creates the main window, the side panel and the 40 ms timer, sets the
+  // menu marks from the settings and starts a new game.
+  bool openWindow();
+
+  // --- Game flow ---------------------------------------------------------
+  void resetGame();
+  void replayToCurrentMove();
+  void playHumanMove(int column, int row);
+  void onTimerTick();
+  void startThinking(ThinkKind kind);
+  void setPlayMode(PlayMode mode);
+  void computerOff();       // item 42
+  void selfPlay();          // item 43
+  void computerAnalyzes();  // item 44
+  void takeOverSideToMove();
+  void suggestMove();
+  void solveAndPlay(ThinkKind kind);
+  void stopKey();              // key S
+  void goButton();             // panel "Go"
+  void analyzeButton();        // panel "An"
+  void newGameCommand();       // item 21
+  void stopThinkingCommand();  // command 255
+  void stopPlayingCommand();   // command 256
+  void goToStart();
+  void stepBack();
+  void stepForward();
+  void goToEnd();
+  void replayLastMove();
+  // The move-applied notification: after every applied move of the game or
+  // of a replay.
+  void moveApplied();
+
+  // --- Game-state slots --------------------------------------------------
+  void storeGameState(int slot);
+  void pasteGameState(int slot);
+  void undoPasteGameState();
+
+  // --- Display operations ------------------------------------------------
+  void redrawBoard(const GameBoard& board);
+  void animationStep();
+  void refreshPanel();
+  void showInfoText(std::string_view text);
+  void redrawAnalyzeButton();
+  void setWaitCursor();
+  void chooseCursor();
+  void updatePlayerNames();
+  void checkMenuItem(int id, bool on);
+  void setWindowTitle(std::string_view title);
+
+  // --- Side panel and clock ----------------------------------------------
+  void panelCommand(int id);
+  void clockTick();
+  void drawAnalyzeButton(Canvas& canvas, const PixelRect& rect);
+  // "Vantel (16 ply)", "Greedy (Timed)", ...
+  std::string computerName() const;
+
+  // --- Mouse, keys, set-up ------------------------------------------------
+  // The square under a client pixel, or -1.
+  int squareAt(int x, int y) const;
+  void toggleSetup();
+  void paintSetupSquare(int x, int y, bool erase);
+  void endSetupFromPanel(int side);
+
+  // --- Commands of the game flow, the levels, time and options ----------
+  // Returns false for identifiers it does not handle.
+  bool dispatchCommand(int id);
+
+  // --- Threads -------------------------------------------------------------
+  // Takes over what the thinking thread handed back: its move, its redraw
+  // requests and its end. Runs at the start of every event.
+  void collectThreadResults();
+  // Polls every 1 ms until no thinking thread runs.
+  void waitForThinking();
+  // Stops a running search or analysis and waits for its thread to end.
+  // Everything that replaces the start board or the move list calls it
+  // first, so the thread never sees them change.
+  void stopThinkingAndWait();
+  // Incremented whenever `board` and `moves` are replaced by something other
+  // than a move (new game, replay, paste, set-up); a computer move computed
+  // for an older generation is not applied.
+  uint64_t gameGeneration() const { return generation_; }
+  // Call after replacing the game from outside the game flow.
+  void gameReplaced() { ++generation_; }
+
+  // --- WindowHandler --------------------------------------------------------
+  void onPaint(Canvas& canvas) override;
+  void onTimer(int timerId) override;
+  void onMouse(MouseAction action, int x, int y) override;
+  void onSetCursor() override;
+  void onKeyDown(int key) override;
+  void onCommand(int id) override;
+  void onPanelCommand(int controlId) override;
+  void onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect) override;
+  void onDestroy() override;
+
+ private:
+  void thinkingThread(ThinkJob job);
+  int runDriver(const ThinkJob& job);
+  void applyHandedOverMove(int square, uint64_t generation);
+  void finishThread();
+  void endAnalysisToComputerOff();
+  void setModeMarks(PlayMode mode);
+  void cutAfterCurrentMove();
+  int32_t now32() const { return static_cast<int32_t>(platform_.nowMs()); }
+  void drawCells(Canvas& canvas, const GameBoard& board, bool animating);
+  void showOpeningName(int n);
+  void applyLevel(int id);
+
+  Platform& platform_;
+  std::unique_ptr<EngineContext> engine_;
+  // The game as the running job sees it (start boards, moves, job kind).
+  std::unique_ptr<CurrentGame> jobGame_;
+  uint64_t generation_ = 0;
+
+  // Thinking thread hand-over.
+  std::thread worker_;
+  std::atomic<int32_t> handedMove_{-1};
+  std::atomic<uint64_t> handedGeneration_{0};
+  std::atomic<int32_t> redrawRequested_{0};
+  std::atomic<int32_t> workerDone_{0};
+  uint64_t jobGeneration_ = 0;
+  std::string fileGameMove_;
+
+  // Drawing, panel and input state.
+  int halfSpeedCounter_ = 0;
+  int lastWhite_ = 0;
+  int lastBlack_ = 0;
+  int lastRecorded_ = 0;
+  bool leftHeld_ = false;
+  bool rightHeld_ = false;
+  int mouseX_ = 0;
+  int mouseY_ = 0;
+  bool windowOpen_ = false;
+};
+
+}  // namespace vantel

@@ -1,0 +1,138 @@
+// The board on screen: 8 x 8 cells of 32-pixel bitmaps from (64, 54), in one
+// of four orientations, the white frame of the marked square, and the flip
+// animation from `previousBoard` to `board` over six frames driven by the
+// tick. Also the painting of the whole main window.
+#include <string>
+
+#include "ui/app.h"
+
+namespace vantel {
+
+namespace {
+
+constexpr int kCellsLeft = 64;
+constexpr int kCellsTop = 54;
+constexpr int kCell = 32;
+constexpr Rgb kBackground = 0x444444;
+constexpr Rgb kFrameColour = 0xFFFFFF;
+
+// The square shown in display cell (i, j).
+int squareOfCell(int orientation, int i, int j) {
+  switch (orientation & 3) {
+    case 1:
+      return j + 8 * i;
+    case 2:
+      return (7 - i) + 8 * (7 - j);
+    case 3:
+      return (7 - j) + 8 * (7 - i);
+    default:
+      return i + 8 * j;
+  }
+}
+
+// The display cell (i, j) that shows square s.
+void cellOfSquare(int orientation, int s, int& i, int& j) {
+  int c = s % 8, r = s / 8;
+  switch (orientation & 3) {
+    case 1:
+      i = r, j = c;
+      break;
+    case 2:
+      i = 7 - c, j = 7 - r;
+      break;
+    case 3:
+      i = 7 - r, j = 7 - c;
+      break;
+    default:
+      i = c, j = r;
+      break;
+  }
+}
+
+}  // namespace
+
+int App::squareAt(int x, int y) const {
+  // Division truncates toward zero, so up to 31 pixels left of or above the
+  // cells still count as the first column or row.
+  int i = (x - kCellsLeft) / kCell;
+  int j = (y - (kCellsTop + 2)) / kCell;
+  if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
+  return squareOfCell(settings.boardOrientation, i, j);
+}
+
+void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
+  const int orientation = settings.boardOrientation;
+  const int frame = game.animationFrame;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      int s = squareOfCell(orientation, i, j);
+      int x = kCellsLeft + kCell * i, y = kCellsTop + kCell * j;
+      int now = board[s];
+      std::string name;
+      if (animating) {
+        int before = game.previousBoard[s];
+        if (now == kWhite && before == kBlack)
+          name = "flip" + std::to_string(6 - frame);
+        else if (now == kBlack && before == kWhite)
+          name = "flip" + std::to_string(frame + 1);
+        else if (now == kWhite)
+          name = "whiteb";
+        else if (now == kBlack)
+          name = "blackb";
+        else
+          name = "squareb";
+      } else if (now == kWhite) {
+        name = "whiteb";
+      } else if (now == kBlack) {
+        name = "blackb";
+      } else if (settings.showAvailableMoves &&
+                 isLegalMove(s % 8, s / 8, board, board.sideToMove()) != 0) {
+        name = "msquareb";
+      } else {
+        name = "squareb";
+      }
+      canvas.drawBitmap(name, x, y);
+    }
+  }
+  int marked = game.markedSquare;
+  if (!animating && marked >= 0 && marked <= 63) {
+    int dc = 0, dr = 0;
+    cellOfSquare(orientation, marked, dc, dr);
+    canvas.frameRect({kCellsLeft + kCell * dc, kCellsTop + kCell * dr,
+                      kCellsLeft + kCell + kCell * dc, kCellsTop + kCell + kCell * dr},
+                     kFrameColour);
+  }
+}
+
+void App::redrawBoard(const GameBoard& board) {
+  if (!windowOpen_) return;
+  drawCells(platform_.windowCanvas(), board, false);
+}
+
+void App::animationStep() {
+  int frame = game.animationFrame;
+  if (frame == 6 || settings.animationSpeed == 0 || frame == -1) {
+    redrawBoard(game.board);
+    game.animationFrame = -1;
+    chooseCursor();
+    return;
+  }
+  if (windowOpen_) drawCells(platform_.windowCanvas(), game.board, true);
+  if (settings.animationSpeed == 2) {
+    if (++halfSpeedCounter_ > 1) {
+      halfSpeedCounter_ = 0;
+      game.animationFrame = frame + 1;
+    }
+  } else {
+    game.animationFrame = frame + 1;
+  }
+}
+
+void App::onPaint(Canvas& canvas) {
+  collectThreadResults();
+  canvas.fillRect({0, 0, 680, 580}, kBackground);
+  canvas.drawBitmap("boardb", 22, 13);
+  drawCells(canvas, game.board, false);
+}
+
+}  // namespace vantel

@@ -1,0 +1,193 @@
+// The menu commands of the game flow and the simple settings: new game,
+// modes, suggestion and solves, levels, time limits, options, game-state
+// slots, the stop commands. Commands of other subsystems go to
+// hooks.command; those that use the engine's shared tables are refused while
+// the computer thinks.
+#include <array>
+
+#include "engine/search/transposition_table.h"
+#include "ui/app.h"
+#include "ui/ids.h"
+
+namespace vantel {
+
+namespace {
+
+struct LevelRow {
+  uint8_t levelDepth;
+  uint8_t endgameDepth;
+};
+// Items 51..59.
+constexpr std::array<LevelRow, 9> kLevels{
+    {{1, 4}, {2, 6}, {3, 8}, {4, 10}, {6, 12}, {8, 16}, {10, 18}, {12, 20}, {16, 22}}};
+
+// Minutes of items 61..68 (not in the order of the items).
+constexpr std::array<uint8_t, 8> kTimeMinutes{{1, 2, 5, 15, 30, 0, 3, 10}};
+
+// Commands that run the engine's shared tables or move lists on the window
+// thread.
+bool usesEngineTables(int id) {
+  return (id >= ids::kTableSizeFirst && id <= ids::kClearTable) ||
+         (id >= ids::kEngineFirst && id <= ids::kEngineLast) || id == ids::kClearTableHidden ||
+         id == ids::kPerft || id == ids::kComputerPlaysOn || id == ids::kTournament ||
+         id == ids::kLearning || id == ids::kSolvePositions || id == ids::kExportLearned;
+}
+
+}  // namespace
+
+void App::applyLevel(int id) {
+  for (int i = ids::kLevelFirst; i <= ids::kTimeDependent; ++i) checkMenuItem(i, false);
+  checkMenuItem(id, true);
+  if (id == ids::kTimeDependent) {
+    settings.timeDependent = 1;
+    settings.levelDepth = 18;
+    settings.endgameDepth = 22;
+    updatePlayerNames();
+    return;
+  }
+  const LevelRow& row = kLevels[static_cast<size_t>(id - ids::kLevelFirst)];
+  settings.levelDepth = row.levelDepth;
+  settings.endgameDepth = row.endgameDepth;
+  settings.timeDependent = 0;
+  PlayMode mode = game.playMode;
+  if (mode == PlayMode::ComputerWhite || mode == PlayMode::ComputerBlack) updatePlayerNames();
+}
+
+bool App::dispatchCommand(int id) {
+  if (usesEngineTables(id) && game.thinking) return true;
+  switch (id) {
+    case ids::kNewGame:
+      newGameCommand();
+      return true;
+    case ids::kExit:
+      platform_.closeMainWindow();
+      return true;
+    case ids::kComputerWhite:
+      setPlayMode(PlayMode::ComputerWhite);
+      return true;
+    case ids::kComputerBlack:
+      setPlayMode(PlayMode::ComputerBlack);
+      return true;
+    case ids::kComputerOff:
+      computerOff();
+      return true;
+    case ids::kSelfPlay:
+      selfPlay();
+      return true;
+    case ids::kComputerAnalyzes:
+      computerAnalyzes();
+      return true;
+    case ids::kSetupBoard:
+      toggleSetup();
+      return true;
+    case ids::kSuggestMove:
+      suggestMove();
+      return true;
+    case ids::kResetClock:
+      game.clock.whiteUsedSeconds = 0;
+      game.clock.blackUsedSeconds = 0;
+      game.clock.lostOnTime = 0;
+      return true;
+    case ids::kShowAvailableMoves:
+      settings.showAvailableMoves = settings.showAvailableMoves ? 0 : 1;
+      checkMenuItem(ids::kShowAvailableMoves, settings.showAvailableMoves != 0);
+      redrawBoard(game.board);
+      return true;
+    case ids::kDisplaySearchInfo:
+      settings.showSearchInfo = settings.showSearchInfo ? 0 : 1;
+      checkMenuItem(ids::kDisplaySearchInfo, settings.showSearchInfo != 0);
+      return true;
+    case ids::kBoardOrientation:
+      settings.boardOrientation = (settings.boardOrientation + 1) & 3;
+      redrawBoard(game.board);
+      return true;
+    case ids::kReplayLastMove:
+      replayLastMove();
+      return true;
+    case ids::kCopyGameState:
+      storeGameState(kSlotCopied);
+      return true;
+    case ids::kPasteGameState:
+      pasteGameState(kSlotCopied);
+      return true;
+    case ids::kPasteLastLoaded:
+      pasteGameState(kSlotLastLoaded);
+      return true;
+    case ids::kPasteLastChanged:
+      pasteGameState(kSlotLastChanged);
+      return true;
+    case ids::kUndoPasteGameState:
+      undoPasteGameState();
+      return true;
+    case ids::kSolvePerfect:
+      solveAndPlay(ThinkKind::SolvePerfect);
+      return true;
+    case ids::kSolveWinLoss:
+      solveAndPlay(ThinkKind::SolveWinLoss);
+      return true;
+    case ids::kStopThinking:
+      stopThinkingCommand();
+      return true;
+    case ids::kStopPlaying:
+      stopPlayingCommand();
+      return true;
+    default:
+      break;
+  }
+  if (id >= ids::kLevelFirst && id <= ids::kTimeDependent) {
+    applyLevel(id);
+    return true;
+  }
+  if (id >= ids::kTimeFirst && id <= ids::kTimeLast) {
+    settings.timeLimitMinutes = kTimeMinutes[static_cast<size_t>(id - ids::kTimeFirst)];
+    for (int i = ids::kTimeFirst; i <= ids::kTimeLast; ++i) checkMenuItem(i, false);
+    checkMenuItem(id, true);
+    return true;
+  }
+  if (id >= ids::kAnimationNone && id <= ids::kAnimationMedium) {
+    settings.animationSpeed = static_cast<uint8_t>(id - ids::kAnimationNone);
+    for (int i = ids::kAnimationNone; i <= ids::kAnimationMedium; ++i) checkMenuItem(i, false);
+    checkMenuItem(id, true);
+    return true;
+  }
+  if (id >= ids::kOpeningsFirst && id <= ids::kOpeningsLast) {
+    settings.BookMode = id - ids::kOpeningsFirst;
+    for (int i = ids::kOpeningsFirst; i <= ids::kOpeningsLast; ++i) checkMenuItem(i, false);
+    checkMenuItem(id, true);
+    return true;
+  }
+  if (id >= ids::kTableSizeFirst && id <= ids::kTableSizeLast) {
+    settings.ttSizeIndex = id - ids::kTableSizeFirst;
+    for (int i = ids::kTableSizeFirst; i <= ids::kTableSizeLast; ++i) checkMenuItem(i, false);
+    checkMenuItem(id, true);
+    if (!engine().table.allocateTable(settings.ttSizeIndex) && windowOpen_)
+      platform_.messageBox(kTableAllocationErrorText, "Error", MessageBoxButtons::Ok);
+    return true;
+  }
+  if (id == ids::kClearTable || id == ids::kClearTableHidden) {
+    engine().table.clearTable();
+    return true;
+  }
+  if (id >= ids::kEngineFirst && id <= ids::kEngineLast) {
+    settings.EngineKind = id - ids::kEngineFirst;
+    for (int i = ids::kEngineFirst; i <= ids::kEngineLast; ++i) checkMenuItem(i, false);
+    checkMenuItem(id, true);
+    engine().table.clearTable();
+    updatePlayerNames();
+    return true;
+  }
+  if (id == ids::kToggleTable) {
+    settings.useTranspositionTable = settings.useTranspositionTable ? 0 : 1;
+    checkMenuItem(ids::kToggleTable, settings.useTranspositionTable != 0);
+    return true;
+  }
+  if (hooks.command) return hooks.command(id);
+  return false;
+}
+
+void App::onCommand(int id) {
+  collectThreadResults();
+  dispatchCommand(id);
+}
+
+}  // namespace vantel

@@ -1,0 +1,162 @@
+// Mouse, keyboard and cursor: clicks become squares and moves (or discs
+// while the board is being set up), the cursor shows whose turn it is, and
+// the shortcut keys of the game flow. Keys of other subsystems (book edits,
+// game log, transcripts, reports, solving) go to hooks.key.
+#include "ui/app.h"
+#include "ui/ids.h"
+
+namespace vantel {
+
+namespace {
+
+constexpr int kBoardLeft = 64;
+constexpr int kBoardRight = 320;
+constexpr int kBoardTop = 56;
+constexpr int kBoardBottom = 312;
+
+}  // namespace
+
+void App::setWaitCursor() {
+  if (windowOpen_) platform_.setCursor(CursorShape::Wait);
+}
+
+void App::chooseCursor() {
+  if (!windowOpen_) return;
+  if (game.animationFrame != -1) return;
+  PlayMode mode = game.playMode;
+  int side = game.board.sideToMove();
+  if (mode != PlayMode::ComputerAnalyzes && game.thinking) {
+    platform_.setCursor(CursorShape::Wait);
+    return;
+  }
+  if ((side == static_cast<int>(mode) || mode == PlayMode::SelfPlay) && game.setupState == 0 &&
+      game.moves.current() == game.moves.recordedLength()) {
+    platform_.setCursor(game.gameOver ? CursorShape::Arrow : CursorShape::Wait);
+    return;
+  }
+  if (game.gameOver == 0 && game.setupState == 0 && mouseY_ >= kBoardTop &&
+      mouseY_ <= kBoardBottom && mouseX_ >= kBoardLeft && mouseX_ <= kBoardRight) {
+    platform_.setCursor(side == kWhite ? CursorShape::WhiteDisc : CursorShape::BlackDisc);
+    return;
+  }
+  platform_.setCursor(CursorShape::Arrow);
+}
+
+void App::onSetCursor() {
+  collectThreadResults();
+  chooseCursor();
+}
+
+void App::onMouse(MouseAction action, int x, int y) {
+  collectThreadResults();
+  switch (action) {
+    case MouseAction::LeftDown: {
+      leftHeld_ = true;
+      platform_.focusMainWindow();
+      if (game.setupState == 2) {
+        paintSetupSquare(x, y, false);
+      } else if (game.setupState == 0) {
+        int s = squareAt(x, y);
+        if (s >= 0) playHumanMove(s % 8, s / 8);
+      }
+      break;
+    }
+    case MouseAction::LeftUp:
+      leftHeld_ = false;
+      break;
+    case MouseAction::RightDown:
+      rightHeld_ = true;
+      platform_.focusMainWindow();
+      if (game.setupState == 2) paintSetupSquare(x, y, true);
+      break;
+    case MouseAction::RightUp:
+      rightHeld_ = false;
+      break;
+    case MouseAction::MiddleDown:
+      if (game.setupState == 0) dispatchCommand(ids::kShowAvailableMoves);
+      break;
+    case MouseAction::Move:
+      mouseX_ = x;
+      mouseY_ = y;
+      chooseCursor();
+      if (game.setupState == 2 && (leftHeld_ || rightHeld_)) paintSetupSquare(x, y, rightHeld_);
+      break;
+  }
+}
+
+void App::paintSetupSquare(int x, int y, bool erase) {
+  int s = squareAt(x, y);
+  if (s < 0) return;
+  game.board[s] = static_cast<uint8_t>(erase ? kEmpty : platform_.shiftHeld() ? kBlack : kWhite);
+  redrawBoard(game.board);
+}
+
+void App::toggleSetup() {
+  // A computer move would land on the board being set up: refused while the
+  // computer thinks.
+  if (game.thinking) return;
+  if (game.setupState == 0) {
+    game.setupState = 1;
+    if (windowOpen_) {
+      platform_.setPanelText(ids::kToStartButton, "BL");
+      platform_.setPanelText(ids::kToEndButton, "WH");
+    }
+    return;
+  }
+  game.startBoard = game.board;
+  game.setupState = -1;
+  game.moves.setCurrent(0);
+  game.moves.setMove(1, 0, 0);
+  ++generation_;
+}
+
+void App::endSetupFromPanel(int side) {
+  game.board[64] = static_cast<uint8_t>(side);
+  game.startBoard = game.board;
+  game.moves.setCurrent(0);
+  game.moves.setMove(1, 0, 0);
+  game.setupState = -1;
+  ++generation_;
+}
+
+void App::onKeyDown(int key) {
+  collectThreadResults();
+  if ((key >= '1' && key <= '6') || key == '9') {
+    if (hooks.key) hooks.key(key);
+    return;
+  }
+  if (key == 'Z') {
+    takeOverSideToMove();
+    return;
+  }
+  if (platform_.ctrlHeld()) {
+    if ((key == 'C' || key == 'V') && hooks.key) hooks.key(key);
+    return;
+  }
+  switch (key) {
+    case 'B':
+      toggleSetup();
+      break;
+    case 'S':
+      stopKey();
+      break;
+    case 'M':
+      suggestMove();
+      break;
+    case 'R':
+      replayLastMove();
+      break;
+    case 'V':
+      pasteGameState(kSlotLastChanged);
+      break;
+    case 'N':
+      // Solving uses the engine's shared tables.
+      if (game.thinking == 0 && hooks.key) hooks.key(key);
+      break;
+    default:
+      if (hooks.key) hooks.key(key);
+      break;
+  }
+}
+
+}  // namespace vantel

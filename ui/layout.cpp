@@ -1,0 +1,101 @@
+// The menu tree (texts exactly as shown to the person, '&' before the
+// mnemonic) and the side panel "CLIENT" in dialog units.
+#include "ui/layout.h"
+
+#include "ui/ids.h"
+
+namespace vantel {
+
+namespace {
+
+MenuEntry item(const char* text, int id) { return {MenuEntry::Kind::Item, text, id, {}}; }
+MenuEntry separator() { return {MenuEntry::Kind::Separator, "", 0, {}}; }
+MenuEntry submenu(const char* text, std::vector<MenuEntry> children) {
+  return {MenuEntry::Kind::Submenu, text, 0, std::move(children)};
+}
+
+}  // namespace
+
+std::vector<MenuEntry> menuBar() {
+  return {
+      submenu("&File",
+              {item("&New...", 21), item("&Load...", 22), item("&Save as...", 23), separator(),
+               item("&Export Transcript...", 25), item("&Import Transcript...", 26),
+               item("&Clipboard Paste Transcript...", 27), item("Next &Transcript", 28),
+               separator(), item("E&xit...", 24)}),
+      submenu("&Game",
+              {item("&New Game", 21), separator(), item("Computer Plays &Black", 41),
+               item("Computer Plays &White", 40), separator(), item("&Computer Off", 42),
+               item("&Computer Analyzes", 44), separator(), item("&Self Play this game", 43),
+               separator(), item("&Suggest Move (m)", 48)}),
+      submenu("&Edit", {item("&Copy Game State", 101), item("&Paste Game State", 102),
+                        item("&Undo Paste Game State", 103), separator(),
+                        item("Paste from Last Changed Move (v)", 109),
+                        item("Paste from &Last Game Loaded", 104), separator(),
+                        item("Copy Transcript to Clipboard (ctrl + c)  ", 523),
+                        item("&Paste Transcript from Clipboard (ctrl + v)", 927),
+                        item("Next &Transcript", 928), separator(), item("Set&up Board (b)", 46)}),
+      submenu("&Level", {item("&1 ply (easiest)", 51), item("&2 ply,  6 ply end", 52),
+                         item("&3 ply,  8 ply end", 53), item("&4 ply,  10 ply end", 54),
+                         item("&6 ply,  12 ply end", 55), item("&8 ply,  16 ply end", 56),
+                         item("1&0 ply, 18 ply end", 57), item("12 ply, 20 ply end", 58),
+                         item("16 ply, 22 ply end", 59), item("&Time Dependent", 60), separator(),
+                         item("&Win/Loss", 432), item("&Perfect", 431)}),
+      submenu("&Brain", {submenu("Openings", {item("by Difficulty Level (default)", 1200),
+                                              item("Small Randomness always", 1201),
+                                              item("Medium Randomness always", 1202),
+                                              item("Book off after 4 moves", 1203)}),
+                         submenu("Transposition Table",
+                                 {item("4 MB", 1210), item("8 MB", 1211), item("16 MB", 1212),
+                                  item("32 MB", 1213), item("64 MB", 1214), item("128 MB", 1215),
+                                  item("256 MB", 1216), item("512 MB", 1217), separator(),
+                                  item("Clear Table", 1219)}),
+                         separator(), item("Vantel", 1220), item("Greedy (middle)", 1221),
+                         item("Random Max (easiest)", 1222)}),
+      submenu("&Time", {item("1 Minute", 61), item("2 Minutes", 62), item("3 Minutes", 67),
+                        item("5 Minutes", 63), item("10 Minutes", 68), item("15 Minutes", 64),
+                        item("30 Minutes", 65), item("&Unlimited", 66), separator(),
+                        item("&Reset Clock", 69), item("Pause Time", 679)}),
+      submenu("&Options",
+              {item("Replay &Last Move (r)", 77), separator(), item("&Show Available Moves", 71),
+               separator(), item("No Animation", 675), item("Fast Flipping", 676),
+               item("Medium Flipping", 677), separator(), item("&Board Orientation", 76),
+               separator(), item("Display Search &Info", 73), separator(),
+               submenu("&Names", {item("Set Player Name(s)", 93), separator(),
+                                  item("Set Player's Name to Default", 95),
+                                  item("&Swap Black/White Names", 94)})}),
+      submenu("Develop",
+              {item("Read o-x position from clipboard", 2955), separator(),
+               item("&Evaluate Board (e)", 89), item("&Transposition Table Info (t)", 2977),
+               item("&Perft", 2956), separator(), item("&File System Game", 2958)}),
+  };
+}
+
+DialogTemplate panelTemplate() {
+  DialogTemplate t;
+  t.name = "CLIENT";
+  t.fontName = "Helv";
+  t.fontPoints = 8;
+  t.width = 142;
+  t.height = 250;
+  using K = ControlKind;
+  t.controls = {
+      {ids::kBlackName, K::StaticCentred, 24, 16, 93, 10, ""},
+      {ids::kBlackDiscs, K::Static, 26, 37, 37, 8, "Discs: 2"},
+      {ids::kBlackClock, K::Static, 77, 37, 39, 8, "Time- 0:00"},
+      {ids::kWhiteName, K::StaticCentred, 24, 69, 93, 10, ""},
+      {ids::kWhiteDiscs, K::Static, 26, 90, 37, 8, "Discs: 2"},
+      {ids::kWhiteClock, K::Static, 77, 90, 39, 8, "Time- 0:00"},
+      {ids::kInfoBox, K::MultiLineEdit, 9, 126, 125, 74, ""},
+      {ids::kMoveCounter, K::Static, 51, 212, 56, 10, "Move 0 of 0"},
+      {ids::kGoButton, K::PushButton, 6, 231, 19, 14, "Go"},
+      {ids::kAnalyzeButton, K::OwnerDrawButton, 26, 231, 21, 14, "An"},
+      {ids::kToStartButton, K::PushButton, 51, 231, 18, 14, "<<"},
+      {ids::kBackButton, K::PushButton, 71, 231, 22, 14, "<-"},
+      {ids::kForwardButton, K::PushButton, 94, 231, 22, 14, "->"},
+      {ids::kToEndButton, K::PushButton, 118, 231, 17, 14, ">>"},
+  };
+  return t;
+}
+
+}  // namespace vantel

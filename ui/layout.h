@@ -1,0 +1,19 @@
+// The window's fixed layout as data: the menu bar and the side panel's
+// template, with the texts and numbered identifiers the program uses.
+#pragma once
+
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vantel {
+
+// Main window: outer size, and where the side panel sits in its client area.
+constexpr int kMainWindowWidth = 680;
+constexpr int kMainWindowHeight = 580;
+constexpr PixelRect kPanelPlace{380, 0, 680, 600};
+
+std::vector<MenuEntry> menuBar();
+DialogTemplate panelTemplate();
+
+}  // namespace vantel

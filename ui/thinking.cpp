@@ -1,0 +1,189 @@
+// The thinking thread and its hand-over to the window thread.
+//
+// startThinking (window thread) copies what the job needs — board, move
+// list, start boards, settings — and starts the thread. The thread asks the
+// computer-move driver for a move on its copy, keeps to the pause before
+// moving, and hands back its move (played by the window thread at its next
+// event), its redraw requests and its end. The window thread sets `thinking`
+// back to 0 when it has taken all of that over, so `board` and `moves` are
+// written by the window thread only.
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/book/book.h"
+#include "engine/book/book_use.h"
+#include "engine/search/driver.h"
+#include "ui/app.h"
+
+namespace vantel {
+
+namespace {
+
+int occupiedSquares(const GameBoard& board) {
+  DiscCount d = countDiscs(board);
+  return d.white + d.black;
+}
+
+bool isPlayKind(ThinkKind kind) {
+  return kind == ThinkKind::PlayMove || kind == ThinkKind::SolvePerfect ||
+         kind == ThinkKind::SolveWinLoss;
+}
+
+void onHandedMoveApplied(void* context) { static_cast<App*>(context)->moveApplied(); }
+
+}  // namespace
+
+void App::startThinking(ThinkKind kind) {
+  if (game.thinking) return;
+  if (worker_.joinable()) worker_.join();  // a finished thread not yet collected
+  game.thinkKind = kind;
+  game.thinking = 1;
+  // Lowered here rather than by the thread, so that a stop raised right after
+  // the start is never lost.
+  game.stopRequest = 0;
+  game.previousBoard = game.board;
+  ThinkJob job;
+  job.kind = kind;
+  job.board = game.board;
+  job.moves = game.moves;
+  job.startBoard = game.startBoard;
+  job.newGameBoard = game.newGameBoard;
+  job.settings = settings;
+  job.generation = generation_;
+  jobGeneration_ = generation_;
+  jobGame_->thinkKind = kind;
+  jobGame_->startBoard = game.startBoard;
+  jobGame_->newGameBoard = game.newGameBoard;
+  jobGame_->moves = game.moves;
+  jobGame_->board = game.board;
+  workerDone_ = 0;
+  worker_ = platform_.startThread([this, job] { thinkingThread(job); });
+}
+
+// Sleeps up to ms milliseconds in short steps; a stop request ends it early.
+static void pauseBeforeMoving(Platform& platform, const CurrentGame& game, int64_t ms) {
+  while (ms > 0 && game.stopRequest == 0) {
+    int step = static_cast<int>(std::min<int64_t>(ms, 100));
+    platform.sleepMs(step);
+    ms -= step;
+  }
+}
+
+void App::thinkingThread(ThinkJob job) {
+  const int side = job.board.sideToMove();
+  const int64_t t0 = platform_.nowMs();
+  game.clock.clockReferenceMs = static_cast<int32_t>(t0);
+  const int move = runDriver(job);
+  const int64_t elapsed = platform_.nowMs() - t0;
+  game.clock.clockReferenceMs = static_cast<int32_t>(platform_.nowMs() - 333);
+
+  const int64_t pauseMs = static_cast<int64_t>(job.settings.pauseTenths) * 100;
+  int64_t remaining = 0;
+  GameBoard after = job.board;
+  const bool legal =
+      move >= 0 && move < 64 && isLegalMove(move % 8, move / 8, job.board, side) != 0;
+  if (isPlayKind(job.kind)) {
+    remaining = pauseMs - elapsed;
+    if (!job.settings.pauseOnlyOnPass && occupiedSquares(job.board) < 64 && remaining > 0)
+      pauseBeforeMoving(platform_, game, remaining);
+    applyMove(move % 8, move / 8, after, nullptr);
+    handedGeneration_ = job.generation;
+    handedMove_ = move;
+  } else if (job.kind == ThinkKind::SuggestMove) {
+    // Only a real move is suggested and marked (no move: nothing to say).
+    if (legal) {
+      char text[32];
+      std::snprintf(text, sizeof text, "I suggest %c%c", 'a' + move % 8, '1' + move / 8);
+      game.postInfoText(text);
+      game.markedSquare = move;
+      redrawRequested_ = 1;
+    }
+  } else if (job.kind == ThinkKind::AnalyzePosition) {
+    // A stopped analysis belongs to a position that is no longer analysed
+    // (navigation, analysis off): its move is not marked on the board.
+    if (game.stopRequest == 0) {
+      game.markedSquare = legal ? move : -1;
+      redrawRequested_ = 1;
+    }
+    while (game.stopRequest == 0) platform_.sleepMs(1);
+  }
+  // When the opponent has to pass, the computer moves again at once: keep
+  // to the pause so the person sees the pass.
+  if (isPlayKind(job.kind) && after.sideToMove() == side && job.settings.pauseOnlyOnPass &&
+      occupiedSquares(after) < 64 && remaining > 0)
+    pauseBeforeMoving(platform_, game, pauseMs);
+  workerDone_ = 1;
+}
+
+void App::applyHandedOverMove(int square, uint64_t generation) {
+  // The game was replaced while the computer thought: its move belongs to
+  // a position that is gone.
+  if (generation != generation_) return;
+  game.previousBoard = game.board;
+  applyMove(square % 8, square / 8, game.board, &game.moves,
+            MoveAppliedHook{&onHandedMoveApplied, this});
+  game.animationFrame = 0;
+}
+
+void App::collectThreadResults() {
+  const bool done = workerDone_.load() != 0;
+  const int square = handedMove_.exchange(-1);
+  if (square != -1) applyHandedOverMove(square, handedGeneration_.load());
+  if (redrawRequested_.exchange(0) != 0) redrawBoard(game.board);
+  if (done) finishThread();
+}
+
+void App::finishThread() {
+  if (worker_.joinable()) worker_.join();
+  workerDone_ = 0;
+  game.searchInfoKept = 2;
+  if (game.fileGameActive) {
+    int n = game.moves.current();
+    if (n >= 1 && n <= 64 && hooks.fileGameWriteMove) {
+      std::string move{static_cast<char>(game.moves.letter(n)),
+                       static_cast<char>(game.moves.digit(n))};
+      hooks.fileGameWriteMove(move);
+    }
+    redrawBoard(game.board);
+  }
+  game.thinking = 0;
+}
+
+void App::stopThinkingAndWait() {
+  if (game.thinking == 0) return;
+  game.stopRequest = 1;
+  waitForThinking();
+}
+
+void App::waitForThinking() {
+  for (;;) {
+    collectThreadResults();
+    if (game.thinking == 0) return;
+    platform_.sleepMs(1);
+  }
+}
+
+int App::runDriver(const ThinkJob& job) {
+  SearchHost host;
+  host.settings = job.settings;
+  host.game = &game;
+  // Redraws go to the window thread with the next event.
+  host.redrawBoard = [this] { redrawRequested_ = 1; };
+  // The book reads the game's start boards and moves: it gets the job's
+  // copies, which the window thread does not touch while the thread runs.
+  host.bookStep = [this, &job](int colour, const GameBoard& root, int depthLimit) {
+    Settings settingsCopy = job.settings;
+    BookUse use = consultBook(openingBook(), *jobGame_, settingsCopy, colour, root, depthLimit,
+                              engine_->eval.random);
+    BookStepResult step;
+    step.asked = use.asked;
+    step.value = use.value;
+    step.square = use.square;
+    step.candidates = use.candidates;
+    return step;
+  };
+  const int analyse = job.kind == ThinkKind::AnalyzePosition ? 1 : 0;
+  return computerMove(*engine_, host, job.board.sideToMove(), job.board, analyse).move;
+}
+
+}  // namespace vantel

@@ -1,0 +1,121 @@
+// The main window's part of the start-up — window, menu bar, the menu marks
+// that show the settings, the side panel, a new game, the 40 ms timer — and
+// the window events that are not input, drawing or panel work.
+#include "ui/app.h"
+#include "ui/ids.h"
+#include "ui/layout.h"
+
+namespace vantel {
+
+namespace {
+
+// Items 51..59 by levelDepth.
+int levelItem(int levelDepth) {
+  switch (levelDepth) {
+    case 1:
+      return 51;
+    case 2:
+      return 52;
+    case 3:
+      return 53;
+    case 4:
+      return 54;
+    case 6:
+      return 55;
+    case 8:
+      return 56;
+    case 10:
+      return 57;
+    case 12:
+      return 58;
+    case 16:
+      return 59;
+    default:
+      return 0;
+  }
+}
+
+constexpr int kLevelEndgame[] = {4, 6, 8, 10, 12, 16, 18, 20, 22};  // items 51..59
+
+// The time item of a limit in minutes; 0 when the limit has none.
+int timeItem(int minutes) {
+  switch (minutes) {
+    case 1:
+      return 61;
+    case 2:
+      return 62;
+    case 3:
+      return 67;
+    case 5:
+      return 63;
+    case 10:
+      return 68;
+    case 15:
+      return 64;
+    case 30:
+      return 65;
+    case 0:
+      return 66;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool App::openWindow() {
+  if (!platform_.createMainWindow(kMainTitle, kMainWindowWidth, kMainWindowHeight, *this))
+    return false;
+  windowOpen_ = true;
+  platform_.setMenuBar(menuBar());
+
+  // The level read from the settings: a level of the table sets its endgame
+  // depth and mark, 18 is the timed level, anything else marks nothing.
+  if (int item = levelItem(settings.levelDepth); item != 0) {
+    settings.endgameDepth = static_cast<uint8_t>(kLevelEndgame[item - ids::kLevelFirst]);
+    checkMenuItem(item, true);
+  } else if (settings.levelDepth == 18) {
+    checkMenuItem(ids::kTimeDependent, true);
+    settings.timeDependent = 1;
+    settings.endgameDepth = 22;
+  }
+  checkMenuItem(ids::kComputerWhite - 1 + static_cast<int>(game.playMode.load()), true);
+  if (settings.showAvailableMoves) checkMenuItem(ids::kShowAvailableMoves, true);
+  checkMenuItem(ids::kAnimationNone + settings.animationSpeed, true);
+  if (settings.showSearchInfo) checkMenuItem(ids::kDisplaySearchInfo, true);
+  if (int item = timeItem(settings.timeLimitMinutes); item != 0) checkMenuItem(item, true);
+  checkMenuItem(ids::kOpeningsFirst + settings.BookMode, true);
+  checkMenuItem(ids::kTableSizeFirst + settings.ttSizeIndex, true);
+  checkMenuItem(ids::kEngineFirst + settings.EngineKind, true);
+
+  platform_.createPanel(panelTemplate(), kPanelPlace);
+  platform_.setPanelText(ids::kWhiteName, game.whiteName.str());
+  platform_.setPanelText(ids::kBlackName, game.blackName.str());
+  resetGame();
+  if (settings.useTranspositionTable) checkMenuItem(ids::kToggleTable, true);
+  platform_.startTimer(ids::kMainTimer, ids::kTickMs);
+  platform_.showMainWindow();
+  return true;
+}
+
+void App::checkMenuItem(int id, bool on) {
+  if (windowOpen_) platform_.checkMenuItem(id, on);
+}
+
+void App::setWindowTitle(std::string_view title) {
+  if (windowOpen_) platform_.setWindowTitle(title);
+}
+
+void App::onTimer(int timerId) {
+  collectThreadResults();
+  if (timerId == ids::kMainTimer) onTimerTick();
+}
+
+void App::onDestroy() {
+  // The settings file is saved by the program's shut-down; a running search
+  // is asked to stop so that it ends with the process.
+  game.stopRequest = 1;
+  windowOpen_ = false;
+}
+
+}  // namespace vantel
