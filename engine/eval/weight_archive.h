@@ -25,9 +25,10 @@
 //   than the output area holds; a run-length count would take the output past
 //   its area, or a 255 count byte is the last input byte; the block-sort block
 //   is shorter than its 4-byte length, holds a negative length, is shorter than
-//   n + 13 bytes, has n + 1 rows more than the table holds or n more than the
-//   output area, or a primary or end row outside 0..n, or the two equal; the
-//   final image is longer than the destination.
+//   n + 13 bytes (bytes after those n + 13 are ignored), has more rows
+//   (n + 1) than the table holds or than 2^23, or n more than the output
+//   area, or a primary or end row outside 0..n, or the two equal; the final
+//   image is longer than the destination.
 // - A block-sort block with n = 0 decodes to an empty image: success with a
 //   decoded length of 0.
 // Every loop is bounded by the size of its input or output area, so no input
