@@ -18,6 +18,7 @@
 #include "engine/eval/weight_archive_writer.h"
 #include "engine/game/file_io.h"
 #include "tools/train/fit.h"
+#include "tools/train/opening_tools.h"
 #include "tools/train/selfplay.h"
 
 using namespace vantel;
@@ -33,7 +34,11 @@ int usage() {
                "                   [--random-min A] [--random-max B]\n"
                "  vantel-train fit --image OUT.dat [--pwa OUT.pwa] [--iterations N] [--lambda L]\n"
                "                   [--holdout K] DATA...\n"
-               "  vantel-train accuracy --weights FILE.pwa [--exact-only] DATA...\n");
+               "  vantel-train accuracy --weights FILE.pwa [--exact-only] DATA...\n"
+               "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--depth D] [--margin DISCS]\n"
+               "                    [--max-moves N] [--max-entries N] [--max-seconds S]\n"
+               "  vantel-train openings --out outBoards.txt [--weights FILE.pwa] [--count N]\n"
+               "                    [--depth D] [--balance DISCS] [--seed S]\n");
   return 2;
 }
 
@@ -208,6 +213,31 @@ int runAccuracy(const Args& args) {
   return 0;
 }
 
+int runBook(const Args& args) {
+  std::string out = args.get("--out");
+  if (out.empty()) return usage();
+  if (!loadWeights(args.get("--weights"))) return 1;
+  BookBuildOptions o;
+  o.depth = static_cast<int>(args.number("--depth", o.depth));
+  o.margin = std::strtod(args.get("--margin", "2").c_str(), nullptr);
+  o.maxMoves = static_cast<int>(args.number("--max-moves", o.maxMoves));
+  o.maxEntries = static_cast<int>(args.number("--max-entries", o.maxEntries));
+  o.maxSeconds = static_cast<double>(args.number("--max-seconds", 3600));
+  return buildOpeningBook(o, out) ? 0 : 1;
+}
+
+int runOpenings(const Args& args) {
+  std::string out = args.get("--out");
+  if (out.empty()) return usage();
+  if (!loadWeights(args.get("--weights"))) return 1;
+  OpeningListOptions o;
+  o.count = static_cast<int>(args.number("--count", o.count));
+  o.depth = static_cast<int>(args.number("--depth", o.depth));
+  o.balance = std::strtod(args.get("--balance", "3").c_str(), nullptr);
+  o.seed = static_cast<uint64_t>(args.number("--seed", 1));
+  return buildOpeningList(o, out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,5 +248,7 @@ int main(int argc, char** argv) {
   if (cmd == "gen") return runGen(args);
   if (cmd == "fit") return runFit(args);
   if (cmd == "accuracy") return runAccuracy(args);
+  if (cmd == "book") return runBook(args);
+  if (cmd == "openings") return runOpenings(args);
   return usage();
 }
