@@ -25,7 +25,7 @@ struct EngineContext {
   // One position per ply: entry 0 is the root of the current search. Plies
   // 46 and up double as the scratch area of the shallow ordering searches.
   std::array<Position, kSearchPlies> history{};
-  std::array<PlyMoves, kPlyCount> plyMoves{};
+  std::array<PlyMoves, kSearchPlies> plyMoves{};
   MoveIndexMap moveIndex{};
 
   TranspositionTable table;
