@@ -26,7 +26,11 @@
 
 #include "engine/engine_context.h"
 #include "engine/game/current_game.h"
+#include "engine/search/search_state.h"
 #include "platform/platform.h"
+#include "records/record_ui.h"
+#include "records/settings_file.h"
+#include "records/transcript_commands.h"
 #include "ui/game_state_slots.h"
 
 namespace vantel {
@@ -71,6 +75,12 @@ class App : public WindowHandler {
   Settings settings;
   GameStateSlots slots;
   AppHooks hooks;
+  // The clipboard transcript number shared by Paste, Next and the o-x reader.
+  ClipboardTranscriptState transcriptState;
+  // The counter of command 30 (opening records).
+  int openingRecordCounter = 0;
+  // Where "Set as Default Name" and the pause dialog keep the settings.
+  std::string settingsPath = kSettingsFileName;
 
   // Creates the main window, the side panel and the 40 ms timer, sets the
   // menu marks from the settings and starts a new game.
@@ -135,9 +145,25 @@ class App : public WindowHandler {
   void paintSetupSquare(int x, int y, bool erase);
   void endSetupFromPanel(int side);
 
-  // --- Commands of the game flow, the levels, time and options ----------
-  // Returns false for identifiers it does not handle.
+  // --- Commands ------------------------------------------------------------
+  // Every menu command; returns false for identifiers nobody handles.
   bool dispatchCommand(int id);
+  // Game records: load, save, transcripts, clipboard, o-x position, opening
+  // records.
+  bool recordCommand(int id);
+  // Names, pause and About dialogs, name swaps.
+  bool dialogCommand(int id);
+  // Develop menu and hidden engine commands.
+  bool developCommand(int id);
+  // Book edits (1..6), game log (9), evaluation (E), table report (T).
+  bool engineKey(int key);
+  // The callbacks through which the record commands show their results.
+  RecordUi recordUi();
+  // Save and Export take the names from the panel's name fields.
+  void namesFromPanel();
+  void logGameKey();
+  void evaluateBoardReport();
+  void computerPlaysOn();
 
   // --- Threads -------------------------------------------------------------
   // Takes over what the thinking thread handed back: its move, its redraw
@@ -170,6 +196,9 @@ class App : public WindowHandler {
  private:
   void thinkingThread(ThinkJob job);
   int runDriver(const ThinkJob& job);
+  // The driver's book step, answered from the job's copy of the game.
+  BookStepResult bookStepFor(int colour, const GameBoard& root, int depthLimit,
+                             const Settings& jobSettings);
   void applyHandedOverMove(int square, uint64_t generation);
   void finishThread();
   void endAnalysisToComputerOff();
@@ -184,6 +213,9 @@ class App : public WindowHandler {
   std::unique_ptr<EngineContext> engine_;
   // The game as the running job sees it (start boards, moves, job kind).
   std::unique_ptr<CurrentGame> jobGame_;
+  // The window thread's own engine context for reports made while the
+  // computer may be thinking.
+  std::unique_ptr<EngineContext> windowEngine_;
   uint64_t generation_ = 0;
 
   // Thinking thread hand-over.

@@ -181,6 +181,7 @@ bool App::dispatchCommand(int id) {
     checkMenuItem(ids::kToggleTable, settings.useTranspositionTable != 0);
     return true;
   }
+  if (recordCommand(id) || dialogCommand(id) || developCommand(id)) return true;
   if (hooks.command) return hooks.command(id);
   return false;
 }

@@ -1,7 +1,7 @@
 // Mouse, keyboard and cursor: clicks become squares and moves (or discs
 // while the board is being set up), the cursor shows whose turn it is, and
-// the shortcut keys of the game flow. Keys of other subsystems (book edits,
-// game log, transcripts, reports, solving) go to hooks.key.
+// the shortcut keys. The position-solving key N and any key without a
+// meaning here go to hooks.key.
 #include "ui/app.h"
 #include "ui/ids.h"
 
@@ -122,7 +122,7 @@ void App::endSetupFromPanel(int side) {
 void App::onKeyDown(int key) {
   collectThreadResults();
   if ((key >= '1' && key <= '6') || key == '9') {
-    if (hooks.key) hooks.key(key);
+    engineKey(key);
     return;
   }
   if (key == 'Z') {
@@ -130,7 +130,8 @@ void App::onKeyDown(int key) {
     return;
   }
   if (platform_.ctrlHeld()) {
-    if ((key == 'C' || key == 'V') && hooks.key) hooks.key(key);
+    if (key == 'C') dispatchCommand(ids::kCopyTranscript);
+    if (key == 'V') dispatchCommand(ids::kPasteTranscript);
     return;
   }
   switch (key) {
@@ -148,6 +149,10 @@ void App::onKeyDown(int key) {
       break;
     case 'V':
       pasteGameState(kSlotLastChanged);
+      break;
+    case 'E':
+    case 'T':
+      engineKey(key);
       break;
     case 'N':
       // Solving uses the engine's shared tables.

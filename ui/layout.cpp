@@ -98,4 +98,66 @@ DialogTemplate panelTemplate() {
   return t;
 }
 
+DialogTemplate namesDialogTemplate() {
+  DialogTemplate t;
+  t.name = "PLAYER";
+  t.title = "Name Set";
+  t.fontName = "Helv";
+  t.fontPoints = 8;
+  t.width = 210;
+  t.height = 92;
+  using K = ControlKind;
+  t.controls = {
+      {102, K::Static, 7, 7, 103, 8, "White Name:"},
+      {100, K::Edit, 9, 20, 104, 15, ""},
+      {3, K::PushButton, 123, 21, 78, 12, "Set as Default Name"},
+      {103, K::Static, 5, 40, 103, 8, "Black Name:"},
+      {101, K::Edit, 8, 52, 104, 15, ""},
+      {4, K::PushButton, 122, 53, 78, 12, "Set as Default Name"},
+      {1, K::DefaultPushButton, 2, 73, 36, 12, "OK"},
+      {2, K::PushButton, 43, 73, 36, 12, "Cancel"},
+  };
+  return t;
+}
+
+DialogTemplate pauseDialogTemplate() {
+  DialogTemplate t;
+  t.name = "TIMEBOX";
+  t.title = "Pause before moving";
+  t.fontName = "Helv";
+  t.fontPoints = 8;
+  t.width = 176;
+  t.height = 90;
+  using K = ControlKind;
+  t.controls = {
+      {101, K::Static, 19, 10, 138, 8, "Computer won't move sooner than this:"},
+      {100, K::Edit, 19, 27, 47, 12, ""},
+      {-1, K::Static, 77, 28, 78, 8, "(in 10ths of a second)"},
+      {102, K::CheckBox, 19, 49, 137, 10, "Only pause when the player must pass"},
+      {1, K::DefaultPushButton, 49, 70, 36, 12, "Ok"},
+      {2, K::DefaultPushButton, 91, 70, 36, 12, "Cancel"},
+  };
+  return t;
+}
+
+DialogTemplate aboutDialogTemplate() {
+  DialogTemplate t;
+  t.name = "ABOUTBOX";
+  t.title = "About Vantel 3";
+  t.fontName = "MS Sans Serif";
+  t.fontPoints = 8;
+  t.width = 182;
+  t.height = 76;
+  using K = ControlKind;
+  t.controls = {
+      {-1, K::Icon, 10, 6, 20, 20, "VantelIcon"},
+      {-1, K::StaticCentred, 40, 6, 130, 8, "Vantel 3 Othello for Windows"},
+      {-1, K::StaticCentred, 40, 16, 130, 8, "Version 1.50"},
+      {-1, K::StaticCentred, 10, 32, 162, 8, "Written by the Vantel developers"},
+      {-1, K::StaticCentred, 10, 42, 162, 8, "Source and documentation: see the README"},
+      {1, K::DefaultPushButton, 74, 60, 32, 14, "OK"},
+  };
+  return t;
+}
+
 }  // namespace vantel

@@ -15,5 +15,20 @@ constexpr PixelRect kPanelPlace{380, 0, 680, 600};
 
 std::vector<MenuEntry> menuBar();
 DialogTemplate panelTemplate();
+DialogTemplate namesDialogTemplate();  // "PLAYER"
+DialogTemplate pauseDialogTemplate();  // "TIMEBOX"
+DialogTemplate aboutDialogTemplate();  // "ABOUTBOX"
+
+// Controls of the dialogs.
+namespace dialog_ids {
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kWhiteNameEdit = 100;
+constexpr int kBlackNameEdit = 101;
+constexpr int kWhiteDefault = 3;
+constexpr int kBlackDefault = 4;
+constexpr int kPauseEdit = 100;
+constexpr int kPassOnlyCheck = 102;
+}  // namespace dialog_ids
 
 }  // namespace vantel

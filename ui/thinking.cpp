@@ -163,6 +163,19 @@ void App::waitForThinking() {
   }
 }
 
+BookStepResult App::bookStepFor(int colour, const GameBoard& root, int depthLimit,
+                                const Settings& jobSettings) {
+  Settings settingsCopy = jobSettings;
+  BookUse use = consultBook(openingBook(), *jobGame_, settingsCopy, colour, root, depthLimit,
+                            engine_->eval.random);
+  BookStepResult step;
+  step.asked = use.asked;
+  step.value = use.value;
+  step.square = use.square;
+  step.candidates = use.candidates;
+  return step;
+}
+
 int App::runDriver(const ThinkJob& job) {
   SearchHost host;
   host.settings = job.settings;
@@ -172,15 +185,7 @@ int App::runDriver(const ThinkJob& job) {
   // The book reads the game's start boards and moves: it gets the job's
   // copies, which the window thread does not touch while the thread runs.
   host.bookStep = [this, &job](int colour, const GameBoard& root, int depthLimit) {
-    Settings settingsCopy = job.settings;
-    BookUse use = consultBook(openingBook(), *jobGame_, settingsCopy, colour, root, depthLimit,
-                              engine_->eval.random);
-    BookStepResult step;
-    step.asked = use.asked;
-    step.value = use.value;
-    step.square = use.square;
-    step.candidates = use.candidates;
-    return step;
+    return bookStepFor(colour, root, depthLimit, job.settings);
   };
   const int analyse = job.kind == ThinkKind::AnalyzePosition ? 1 : 0;
   return computerMove(*engine_, host, job.board.sideToMove(), job.board, analyse).move;
