@@ -69,6 +69,8 @@ std::string StateFile::describe() const {
   s += "orientation " + std::to_string(app_.settings.boardOrientation) + "\n";
   s += "title " + escaped(platform_.windowTitle()) + "\n";
   s += "cursor " + std::string(cursorName(platform_.currentCursor())) + "\n";
+  s += "running " + std::to_string(platform_.messageLoopRunning() ? 1 : 0) + "\n";
+  s += "window " + rectText(platform_.windowOnScreen()) + "\n";
   s += "client " + rectText(platform_.clientAreaOnScreen()) + "\n";
   for (int id :
        {ids::kWhiteClock, ids::kWhiteDiscs, ids::kBlackDiscs, ids::kBlackClock, ids::kInfoBox,

@@ -139,7 +139,9 @@ void ClientArea::onMouse(wxMouseEvent& e) {
 }
 
 void ClientArea::onKeyDown(wxKeyEvent& e) {
-  const int key = virtualKeyCode(e.GetKeyCode());
+  // Keys with Alt belong to the system (the menu bar's mnemonics), as do
+  // keys the program does not know.
+  const int key = e.AltDown() ? -1 : virtualKeyCode(e.GetKeyCode());
   if (key < 0) {
     e.Skip();
     return;

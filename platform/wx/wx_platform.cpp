@@ -336,6 +336,12 @@ void WxPlatform::setAfterEventHook(std::function<void()> hook) {
   impl_->afterEvent = std::move(hook);
 }
 
+PixelRect WxPlatform::windowOnScreen() const {
+  if (impl_->frame == nullptr || impl_->destroyed) return {};
+  wxRect r = impl_->frame->GetScreenRect();
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
 PixelRect WxPlatform::clientAreaOnScreen() const {
   if (impl_->client == nullptr || impl_->destroyed) return {};
   wxPoint p = impl_->client->GetScreenPosition();
@@ -350,6 +356,8 @@ PixelRect WxPlatform::panelControlOnScreen(int controlId) const {
   wxSize s = it->second->GetSize();
   return {p.x, p.y, p.x + s.GetWidth(), p.y + s.GetHeight()};
 }
+
+bool WxPlatform::messageLoopRunning() const { return impl_->loopRunning; }
 
 CursorShape WxPlatform::currentCursor() const { return impl_->cursor; }
 

@@ -57,10 +57,13 @@ class WxPlatform : public Platform {
   // --- For the window tests ---
   // Called on the window thread after every event the window handler saw.
   void setAfterEventHook(std::function<void()> hook);
-  // The main window's client area and a panel control, in screen pixels;
-  // an empty rectangle when they do not exist.
+  // The main window (with its menu bar), its client area and a panel
+  // control, in screen pixels; an empty rectangle when they do not exist.
+  PixelRect windowOnScreen() const;
   PixelRect clientAreaOnScreen() const;
   PixelRect panelControlOnScreen(int controlId) const;
+  // The message loop runs (start-up is complete).
+  bool messageLoopRunning() const;
   // The current cursor, the last one set.
   CursorShape currentCursor() const;
   // The main window's title as shown.

@@ -1,0 +1,325 @@
+// Starting, driving and watching the window program under a virtual display.
+#include "tests/gui/gui_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/game/file_io.h"
+#include "records/settings_file.h"
+#include "resources/png_writer.h"
+
+extern char** environ;
+
+namespace vantel::gui {
+
+namespace {
+
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      char c = text[++i];
+      out += c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string shellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+std::string runAndRead(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- state
+
+std::string ProgramState::get(const std::string& key) const {
+  auto it = items.find(key);
+  return it == items.end() ? std::string() : it->second;
+}
+
+std::string ProgramState::squares() const {
+  std::string b = get("board");
+  return b.size() >= 64 ? b.substr(0, 64) : std::string(64, '?');
+}
+
+char ProgramState::square(const std::string& name) const {
+  int s = (name[0] - 'a') + 8 * (name[1] - '1');
+  return squares()[static_cast<size_t>(s)];
+}
+
+char ProgramState::sideToMove() const {
+  std::string b = get("board");
+  return b.size() >= 66 ? b[65] : '?';
+}
+
+int ProgramState::moveNumber() const {
+  std::istringstream in(get("move"));
+  int n = -1;
+  in >> n;
+  return n;
+}
+
+int ProgramState::recordedMoves() const {
+  std::istringstream in(get("move"));
+  int n = -1, r = -1;
+  in >> n >> r;
+  return r;
+}
+
+std::string ProgramState::panelText(int id) const {
+  return unescape(get("text " + std::to_string(id)));
+}
+
+std::vector<int> ProgramState::rect(const std::string& key) const {
+  std::istringstream in(get(key));
+  std::vector<int> r(4, 0);
+  in >> r[0] >> r[1] >> r[2] >> r[3];
+  return r;
+}
+
+CellLook classify(Pixel p) {
+  // The felt is green; a white disc is bright and grey, a black one dark and grey.
+  const int maxc = std::max({p.r, p.g, p.b}), minc = std::min({p.r, p.g, p.b});
+  if (p.g > p.r + 40 && p.g > p.b + 20) return CellLook::Empty;
+  if (maxc - minc < 30 && minc > 170) return CellLook::White;
+  if (maxc - minc < 30 && maxc < 80) return CellLook::Black;
+  return CellLook::Other;
+}
+
+const char* lookName(CellLook look) {
+  switch (look) {
+    case CellLook::Empty:
+      return "empty";
+    case CellLook::White:
+      return "white";
+    case CellLook::Black:
+      return "black";
+    case CellLook::Other:
+      break;
+  }
+  return "other";
+}
+
+// ---------------------------------------------------------------- session
+
+GuiSession::GuiSession(const Settings& settings) {
+  char pattern[] = "/tmp/vantel-gui-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return;
+  workDir_ = pattern;
+  stateFile_ = workDir_ + "/state.txt";
+  writeFileAtomically(workDir_ + "/" + kSettingsFileName, encodeSettingsFile(settings, ""));
+
+  std::string program = VANTEL_PROGRAM;
+  std::vector<std::string> args = {program, "--workdir", workDir_, "--state-file", stateFile_};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    pid_ = -1;
+    return;
+  }
+
+  // Up when the message loop runs; message boxes of the start-up (a missing
+  // book or weight archive) are answered meanwhile.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    ProgramState s = state();
+    std::vector<int> client = s.rect("client");
+    if (client[2] > client[0] && s.get("running") == "1") {
+      clientX_ = client[0];
+      clientY_ = client[1];
+      window_ = s.rect("window");
+      started_ = true;
+      break;
+    }
+    dismissMessageBoxes();
+    pause(200);
+  }
+  // Give the window the keyboard focus, as a window manager would.
+  if (started_) xdotool("search --name '^Vantel 3\\.5' windowfocus --sync");
+  // Let the first paint and a few ticks happen.
+  pause(400);
+}
+
+GuiSession::~GuiSession() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 50; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      pause(20);
+    }
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+  }
+  if (!workDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(workDir_, ec);
+  }
+}
+
+void GuiSession::dismissMessageBoxes() const {
+  std::istringstream ids(
+      runAndRead(std::string(VANTEL_XDOTOOL) + " search --name '^Error$' 2>/dev/null"));
+  std::string id;
+  while (ids >> id) xdotool("windowfocus --sync " + id + " key Return");
+}
+
+ProgramState GuiSession::state() const {
+  ProgramState s;
+  std::ifstream in(stateFile_);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t sp = line.find(' ');
+    if (sp == std::string::npos) continue;
+    std::string key = line.substr(0, sp), rest = line.substr(sp + 1);
+    // Items with a number: "text 112 ...", "control 112 ...", "comment 3 ...".
+    if (key == "text" || key == "control" || key == "comment") {
+      size_t sp2 = rest.find(' ');
+      std::string num = sp2 == std::string::npos ? rest : rest.substr(0, sp2);
+      key += " " + num;
+      rest = sp2 == std::string::npos ? std::string() : rest.substr(sp2 + 1);
+    }
+    s.items[key] = rest;
+  }
+  return s;
+}
+
+bool GuiSession::waitFor(const std::function<bool(const ProgramState&)>& ok,
+                         std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ok(state())) return true;
+    pause(50);
+  }
+  return ok(state());
+}
+
+void GuiSession::xdotool(const std::string& args) const {
+  std::string command = std::string(VANTEL_XDOTOOL) + " " + args + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "xdotool %s failed\n", args.c_str());
+}
+
+void GuiSession::moveTo(int x, int y) {
+  // A synchronous move to where the pointer already is would wait for a
+  // motion that never comes.
+  if (x == pointerX_ && y == pointerY_) return;
+  pointerX_ = x;
+  pointerY_ = y;
+  xdotool("mousemove --sync " + std::to_string(clientX_ + x) + " " + std::to_string(clientY_ + y));
+  // The window system delivers only the latest of several quick moves; a
+  // short pause lets each one arrive, as a person's steady drag does.
+  pause(30);
+}
+
+void GuiSession::click(int x, int y, int button) {
+  moveTo(x, y);
+  xdotool("click " + std::to_string(button));
+  pause(60);
+}
+
+void GuiSession::press(int button) { xdotool("mousedown " + std::to_string(button)); }
+void GuiSession::release(int button) { xdotool("mouseup " + std::to_string(button)); }
+void GuiSession::keyDown(const std::string& keysym) { xdotool("keydown " + keysym); }
+void GuiSession::keyUp(const std::string& keysym) { xdotool("keyup " + keysym); }
+void GuiSession::key(const std::string& keysym) {
+  xdotool("key " + keysym);
+  pause(60);
+}
+void GuiSession::type(const std::string& text) {
+  xdotool("type --delay 20 " + shellQuoted(text));
+  pause(60);
+}
+
+void GuiSession::clickControl(int id) {
+  std::vector<int> r = state().rect("control " + std::to_string(id));
+  click((r[0] + r[2]) / 2 - clientX_, (r[1] + r[3]) / 2 - clientY_);
+}
+
+Pixel GuiSession::pixel(int x, int y) const {
+  Pixel p;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return p;
+  XImage* image =
+      XGetImage(d, DefaultRootWindow(d), clientX_ + x, clientY_ + y, 1, 1, AllPlanes, ZPixmap);
+  if (image != nullptr) {
+    unsigned long v = XGetPixel(image, 0, 0);
+    p = {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
+         static_cast<int>(v & 255)};
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return p;
+}
+
+CellLook GuiSession::cellLook(int i, int j) const {
+  return classify(pixel(cellCentreX(i), cellCentreY(j)));
+}
+
+bool GuiSession::screenshot(const std::string& path) const {
+  if (window_.size() != 4 || window_[2] <= window_[0]) return false;
+  const int w = window_[2] - window_[0], h = window_[3] - window_[1];
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return false;
+  XImage* image =
+      XGetImage(d, DefaultRootWindow(d), window_[0], window_[1], w, h, AllPlanes, ZPixmap);
+  bool ok = false;
+  if (image != nullptr) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        unsigned long v = XGetPixel(image, x, y);
+        uint8_t* q = &rgba[static_cast<size_t>((y * w + x) * 4)];
+        q[0] = static_cast<uint8_t>((v >> 16) & 255);
+        q[1] = static_cast<uint8_t>((v >> 8) & 255);
+        q[2] = static_cast<uint8_t>(v & 255);
+        q[3] = 255;
+      }
+    XDestroyImage(image);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    ok = writePngFile(path, w, h, rgba, false);
+  }
+  XCloseDisplay(d);
+  return ok;
+}
+
+}  // namespace vantel::gui

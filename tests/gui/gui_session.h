@@ -1,0 +1,97 @@
+// A running window program for the window tests: started in a fresh working
+// directory with chosen settings, driven with xdotool (clicks, drags, keys,
+// typing) and watched through its state file and the screen's pixels.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/game/current_game.h"
+
+namespace vantel::gui {
+
+// The program's state file, item by item ("board", "move", "text 112", ...).
+struct ProgramState {
+  std::map<std::string, std::string> items;
+
+  std::string get(const std::string& key) const;
+  // The 64 squares a1..h8 as '-', 'O' (white), 'X' (black).
+  std::string squares() const;
+  char square(const std::string& name) const;  // "d3"
+  char sideToMove() const;                     // 'X' or 'O'
+  int moveNumber() const;
+  int recordedMoves() const;
+  int setupState() const { return std::stoi(get("setup")); }
+  std::string panelText(int id) const;
+  // x0 y0 x1 y1 on the screen.
+  std::vector<int> rect(const std::string& key) const;
+};
+
+struct Pixel {
+  int r = 0, g = 0, b = 0;
+};
+enum class CellLook { Empty, White, Black, Other };
+CellLook classify(Pixel p);
+const char* lookName(CellLook look);
+
+class GuiSession {
+ public:
+  // Writes `settings` to the working directory's settings file first.
+  explicit GuiSession(const Settings& settings);
+  ~GuiSession();
+  GuiSession(const GuiSession&) = delete;
+  GuiSession& operator=(const GuiSession&) = delete;
+
+  // Waits until the window is up (dismissing start-up message boxes).
+  bool started() const { return started_; }
+  const std::string& workDir() const { return workDir_; }
+
+  ProgramState state() const;
+  // Polls the state until `ok` holds; false after the timeout.
+  bool waitFor(const std::function<bool(const ProgramState&)>& ok,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  // Mouse and keys; positions are in the main window's client pixels.
+  void moveTo(int x, int y);
+  void click(int x, int y, int button = 1);
+  void press(int button);
+  void release(int button);
+  void keyDown(const std::string& keysym);
+  void keyUp(const std::string& keysym);
+  void key(const std::string& keysym);
+  void type(const std::string& text);
+  // Clicks the middle of a panel control.
+  void clickControl(int id);
+
+  // Client pixel of a display cell's centre (cell 0..7, 0..7 as drawn).
+  static int cellCentreX(int i) { return 64 + 32 * i + 16; }
+  static int cellCentreY(int j) { return 54 + 32 * j + 16; }
+
+  // The screen's pixel at a client position, and what the cell there shows.
+  Pixel pixel(int x, int y) const;
+  CellLook cellLook(int i, int j) const;
+  // Saves the main window (client area and panel) as a PNG.
+  bool screenshot(const std::string& path) const;
+
+ private:
+  void xdotool(const std::string& args) const;
+  void dismissMessageBoxes() const;
+
+  std::string workDir_;
+  std::string stateFile_;
+  pid_t pid_ = -1;
+  bool started_ = false;
+  int clientX_ = 0;
+  int clientY_ = 0;
+  std::vector<int> window_;
+  int pointerX_ = -1;  // where the pointer was last moved, in client pixels
+  int pointerY_ = -1;
+};
+
+}  // namespace vantel::gui
