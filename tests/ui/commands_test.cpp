@@ -41,15 +41,13 @@ class Commands : public UiHarness {
       ASSERT_TRUE(settle());
     }
   }
-  // The computer thinks (16 plies, a middle-game position the book does not
-  // know, mode 1 with white to move).
+  // The computer is busy until stopped: an exact solve of a middle-game
+  // position (55 empty squares), white to move.
   void startLongThinking() {
-    platform.command(59);
     GameBoard b = initialBoard();
     ASSERT_TRUE(playMoveString(b, *parseMoveString("f5d6c3d3c4")));
     startFrom(boardToObf(b));
-    platform.command(ids::kComputerWhite);
-    tick();
+    platform.command(ids::kSolvePerfect);
     ASSERT_EQ(app->game.thinking, 1);
   }
 

@@ -301,6 +301,7 @@ TEST_F(ComputerTurns, NewGameDuringAnalysisLeavesTheComputerOff) {
 
 TEST_F(ComputerTurns, SuggestionMarksALegalMoveAndPlaysNothing) {
   platform.command(ids::kComputerOff);
+  tick();  // the first refresh shows "The Game Begins."
   platform.key('M');
   ASSERT_TRUE(settle());
   tick();
@@ -329,9 +330,9 @@ TEST_F(ComputerTurns, ClickDuringASuggestionStopsItThenMoves) {
 }
 
 TEST_F(ComputerTurns, ClicksAreIgnoredWhileTheComputerThinksItsMove) {
-  platform.command(59);
-  startMidgame();  // white to move: the computer's turn in mode 1
-  tick();
+  startMidgame();  // white to move
+  // An exact solve of 55 empty squares: the computer is busy until stopped.
+  platform.command(ids::kSolvePerfect);
   ASSERT_EQ(app->game.thinking, 1);
   const GameBoard before = app->game.board;
   click("f4");
@@ -348,15 +349,15 @@ TEST_F(ComputerTurns, ClicksAreIgnoredWhileTheComputerThinksItsMove) {
 }
 
 TEST_F(ComputerTurns, NewGameWhileTheComputerThinksDiscardsItsMove) {
-  platform.command(59);
   startMidgame();
-  tick();
+  platform.command(ids::kSolvePerfect);  // busy until stopped
   ASSERT_EQ(app->game.thinking, 1);
   platform.command(ids::kNewGame);
   EXPECT_EQ(app->game.thinking, 0);
   EXPECT_EQ(app->game.board, initialBoard());
   EXPECT_EQ(recorded(), 0);
-  tick(5);  // mode 1: black (the person) to move
+  // The solver played white; black (the person) moves first in the new game.
+  tick(5);
   EXPECT_EQ(recorded(), 0);
   EXPECT_EQ(app->game.board, initialBoard());
 }
