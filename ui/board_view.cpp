@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/app.h"
+#include "ui/board_coordinates.h"
 
 namespace vantel {
 
@@ -63,6 +64,7 @@ int App::squareAt(int x, int y) const {
 void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
   const int orientation = settings.boardOrientation;
   const int frame = game.animationFrame;
+  if (!animating) drawCoordinates(canvas, orientation);
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 8; ++j) {
       int s = squareOfCell(orientation, i, j);

@@ -56,21 +56,6 @@ bool enterWorkDir(const std::string& chosen, std::string& error) {
   return true;
 }
 
-RecordUi recordUiFor(App& app) {
-  RecordUi ui;
-  ui.resetGame = [&app] { app.resetGame(); };
-  ui.replayToCurrentMove = [&app] { app.replayToCurrentMove(); };
-  ui.redrawBoard = [&app] { app.redrawBoard(app.game.board); };
-  ui.showInfoText = [&app](const std::string& text) { app.showInfoText(text); };
-  ui.showPlayerNames = [&app] {
-    app.platform().setPanelText(ids::kWhiteName, app.game.whiteName.str());
-    app.platform().setPanelText(ids::kBlackName, app.game.blackName.str());
-  };
-  ui.storeGameState = [&app](int slot) { app.storeGameState(slot); };
-  ui.setWindowTitle = [&app](const std::string& title) { app.setWindowTitle(title); };
-  return ui;
-}
-
 int runProgram(const ProgramOptions& options, const std::string& programName) {
   const std::string gamePath = absolutePath(options.gamePath);
   const std::string stateFilePath = absolutePath(options.stateFile);
@@ -101,7 +86,7 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
       platform->messageBox(kTableAllocationErrorText, "Error", MessageBoxButtons::Ok);
 
     if (!app.openWindow()) return 0;
-    if (!gamePath.empty()) loadGame(app.game, gamePath, true, recordUiFor(app));
+    if (!gamePath.empty()) loadGame(app.game, gamePath, true, app.recordUi());
 
     // The tables are built once the window shows; the timer's ticks are
     // handled only from the message loop on, so the computer cannot start

@@ -132,6 +132,10 @@ TEST(WindowTest, ClickOnD3PlacesBlackAndTheComputerAnswers) {
     })) << gui.state().get("moves");
   }
   expectCellsShow(gui, gui.state());
+  // The person's clock shows once a whole second has passed.
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+    return s.panelText(kBlackClock).rfind("Time- 14:", 0) == 0;
+  })) << gui.state().panelText(kBlackClock);
   EXPECT_TRUE(gui.screenshot(screenshotPath("game")));
 }
 

@@ -1,0 +1,43 @@
+// Which coordinate each display column and row shows, by orientation:
+//   0: column i is letter i, row j is digit j
+//   1: column i is digit i, row j is letter j
+//   2: column i is letter 7 - i, row j is digit 7 - j
+//   3: column i is digit 7 - i, row j is letter 7 - j
+#include "ui/board_coordinates.h"
+
+namespace vantel {
+
+namespace {
+
+constexpr int kCellsLeft = 64;
+constexpr int kCellsTop = 54;
+constexpr int kCell = 32;
+constexpr int kLabel = 16;
+// The labels sit in the frame's margin, clear of the playing area's lip.
+constexpr int kTopLabelsY = 24;
+constexpr int kLeftLabelsX = 33;
+
+}  // namespace
+
+std::array<CoordinateLabel, 16> coordinateLabels(int orientation) {
+  const bool digitsOnTop = (orientation & 1) != 0;
+  const bool reversed = (orientation & 2) != 0;
+  std::array<CoordinateLabel, 16> labels{};
+  for (int k = 0; k < 8; ++k) {
+    const int index = reversed ? 7 - k : k;
+    const char letter = static_cast<char>('a' + index);
+    const char digit = static_cast<char>('1' + index);
+    labels[static_cast<size_t>(k)] = {digitsOnTop ? digit : letter,
+                                      kCellsLeft + kCell * k + (kCell - kLabel) / 2, kTopLabelsY};
+    labels[static_cast<size_t>(8 + k)] = {digitsOnTop ? letter : digit, kLeftLabelsX,
+                                          kCellsTop + kCell * k + (kCell - kLabel) / 2};
+  }
+  return labels;
+}
+
+void drawCoordinates(Canvas& canvas, int orientation) {
+  for (const CoordinateLabel& label : coordinateLabels(orientation))
+    canvas.drawBitmap(std::string("label") + label.text, label.x, label.y);
+}
+
+}  // namespace vantel

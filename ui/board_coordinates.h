@@ -1,0 +1,26 @@
+// The board's coordinates beside the cells: the letters a-h and digits 1-8
+// above the top row and left of the first column, as the current orientation
+// shows them (turned boards put digits on top or count backwards). Each label
+// is a 16 x 16 picture ("labela" .. "labelh", "label1" .. "label8") centred on
+// its column or row, in the board frame's margin.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace vantel {
+
+struct CoordinateLabel {
+  char text;  // 'a'..'h' or '1'..'8'
+  int x;      // top-left corner of the picture, client pixels
+  int y;
+};
+
+// The 8 labels above display columns 0..7, then the 8 left of display rows 0..7.
+std::array<CoordinateLabel, 16> coordinateLabels(int orientation);
+
+void drawCoordinates(Canvas& canvas, int orientation);
+
+}  // namespace vantel
