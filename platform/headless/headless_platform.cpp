@@ -9,6 +9,8 @@ namespace vantel {
 
 namespace {
 
+constexpr size_t kSleepLogLimit = 1 << 16;
+
 int64_t steadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -242,6 +244,9 @@ int64_t HeadlessPlatform::nowMs() const {
 void HeadlessPlatform::sleepMs(int ms) {
   {
     std::lock_guard<std::mutex> lock(sleepMutex_);
+    // Polling loops sleep a millisecond at a time: keep the log bounded.
+    if (sleeps_.size() >= kSleepLogLimit)
+      sleeps_.erase(sleeps_.begin(), sleeps_.begin() + kSleepLogLimit / 2);
     sleeps_.push_back({ms, std::this_thread::get_id() == windowThread_});
   }
   if (ms <= 0) return;
