@@ -225,6 +225,7 @@ ProgramState GuiSession::state() const {
 
 bool GuiSession::waitFor(const std::function<bool(const ProgramState&)>& ok,
                          std::chrono::milliseconds timeout) {
+  capture_.reset();
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     if (ok(state())) return true;
@@ -234,6 +235,7 @@ bool GuiSession::waitFor(const std::function<bool(const ProgramState&)>& ok,
 }
 
 void GuiSession::xdotool(const std::string& args) const {
+  capture_.reset();
   std::string command = std::string(VANTEL_XDOTOOL) + " " + args + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "xdotool %s failed\n", args.c_str());
 }
@@ -274,20 +276,48 @@ void GuiSession::clickControl(int id) {
   click((r[0] + r[2]) / 2 - clientX_, (r[1] + r[3]) / 2 - clientY_);
 }
 
-Pixel GuiSession::pixel(int x, int y) const {
-  Pixel p;
-  Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return p;
-  XImage* image =
-      XGetImage(d, DefaultRootWindow(d), clientX_ + x, clientY_ + y, 1, 1, AllPlanes, ZPixmap);
-  if (image != nullptr) {
-    unsigned long v = XGetPixel(image, 0, 0);
-    p = {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
-         static_cast<int>(v & 255)};
-    XDestroyImage(image);
+const GuiSession::Capture& GuiSession::capture() const {
+  if (capture_) return *capture_;
+  // The program draws into its off-screen copy at once and onto the screen
+  // at the next paint: give the window time to paint.
+  pause(250);
+  Capture c;
+  if (window_.size() == 4 && window_[2] > window_[0]) {
+    c.left = window_[0];
+    c.top = window_[1];
+    c.width = window_[2] - window_[0];
+    c.height = window_[3] - window_[1];
   }
-  XCloseDisplay(d);
-  return p;
+  if (Display* d = XOpenDisplay(nullptr)) {
+    XImage* image = c.width > 0 ? XGetImage(d, DefaultRootWindow(d), c.left, c.top, c.width,
+                                            c.height, AllPlanes, ZPixmap)
+                                : nullptr;
+    if (image != nullptr) {
+      c.rgba.resize(static_cast<size_t>(c.width * c.height * 4));
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          unsigned long v = XGetPixel(image, x, y);
+          uint8_t* q = &c.rgba[static_cast<size_t>((y * c.width + x) * 4)];
+          q[0] = static_cast<uint8_t>((v >> 16) & 255);
+          q[1] = static_cast<uint8_t>((v >> 8) & 255);
+          q[2] = static_cast<uint8_t>(v & 255);
+          q[3] = 255;
+        }
+      XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+  }
+  if (c.rgba.empty()) c.width = c.height = 0;
+  capture_ = std::move(c);
+  return *capture_;
+}
+
+Pixel GuiSession::pixel(int x, int y) const {
+  const Capture& c = capture();
+  const int cx = clientX_ + x - c.left, cy = clientY_ + y - c.top;
+  if (cx < 0 || cy < 0 || cx >= c.width || cy >= c.height) return {};
+  const uint8_t* q = &c.rgba[static_cast<size_t>((cy * c.width + cx) * 4)];
+  return {q[0], q[1], q[2]};
 }
 
 CellLook GuiSession::cellLook(int i, int j) const {
@@ -295,31 +325,11 @@ CellLook GuiSession::cellLook(int i, int j) const {
 }
 
 bool GuiSession::screenshot(const std::string& path) const {
-  if (window_.size() != 4 || window_[2] <= window_[0]) return false;
-  const int w = window_[2] - window_[0], h = window_[3] - window_[1];
-  Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return false;
-  XImage* image =
-      XGetImage(d, DefaultRootWindow(d), window_[0], window_[1], w, h, AllPlanes, ZPixmap);
-  bool ok = false;
-  if (image != nullptr) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        unsigned long v = XGetPixel(image, x, y);
-        uint8_t* q = &rgba[static_cast<size_t>((y * w + x) * 4)];
-        q[0] = static_cast<uint8_t>((v >> 16) & 255);
-        q[1] = static_cast<uint8_t>((v >> 8) & 255);
-        q[2] = static_cast<uint8_t>(v & 255);
-        q[3] = 255;
-      }
-    XDestroyImage(image);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    ok = writePngFile(path, w, h, rgba, false);
-  }
-  XCloseDisplay(d);
-  return ok;
+  const Capture& c = capture();
+  if (c.width == 0) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  return writePngFile(path, c.width, c.height, c.rgba, false);
 }
 
 }  // namespace vantel::gui

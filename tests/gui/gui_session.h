@@ -74,6 +74,8 @@ class GuiSession {
   static int cellCentreY(int j) { return 54 + 32 * j + 16; }
 
   // The screen's pixel at a client position, and what the cell there shows.
+  // Read from a picture of the window taken once the window has had time to
+  // paint after the latest input or state change.
   Pixel pixel(int x, int y) const;
   CellLook cellLook(int i, int j) const;
   // Saves the main window (client area and panel) as a PNG.
@@ -81,6 +83,12 @@ class GuiSession {
 
  private:
   void xdotool(const std::string& args) const;
+  // The window's pixels (frame with menu bar), taken after a settling pause.
+  struct Capture {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+  };
+  const Capture& capture() const;
   void dismissMessageBoxes() const;
 
   std::string workDir_;
@@ -90,7 +98,8 @@ class GuiSession {
   int clientX_ = 0;
   int clientY_ = 0;
   std::vector<int> window_;
-  int pointerX_ = -1;  // where the pointer was last moved, in client pixels
+  mutable std::optional<Capture> capture_;  // dropped by every input and wait
+  int pointerX_ = -1;                       // where the pointer was last moved, in client pixels
   int pointerY_ = -1;
 };
 

@@ -71,6 +71,12 @@ TEST(WindowTest, StartPositionIsDrawnWithPanel) {
   EXPECT_EQ(s.panelText(kWhiteClock).rfind("Time- ", 0), 0u) << s.panelText(kWhiteClock);
   EXPECT_EQ(s.panelText(kBlackClock).rfind("Time- ", 0), 0u) << s.panelText(kBlackClock);
   expectCellsShow(gui, s);
+  // Black is to move: black's clock counts down from the limit, white's stands.
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+    return s.panelText(kBlackClock).rfind("Time- 14:5", 0) == 0;
+  })) << gui.state().panelText(kBlackClock);
+  EXPECT_EQ(gui.state().panelText(kWhiteClock), "Time- 15:00");
+  EXPECT_EQ(gui.state().panelText(kWhiteDiscs), "Discs : 2");
   // The dark grey background left of the board and the board's frame.
   Pixel background = gui.pixel(5, 5);
   EXPECT_EQ(background.r, 0x44);
