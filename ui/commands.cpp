@@ -5,6 +5,7 @@
 // the computer thinks.
 #include <array>
 
+#include "engine/search/driver.h"
 #include "engine/search/transposition_table.h"
 #include "ui/app.h"
 #include "ui/ids.h"
@@ -12,14 +13,6 @@
 namespace vantel {
 
 namespace {
-
-struct LevelRow {
-  uint8_t levelDepth;
-  uint8_t endgameDepth;
-};
-// Items 51..59.
-constexpr std::array<LevelRow, 9> kLevels{
-    {{1, 4}, {2, 6}, {3, 8}, {4, 10}, {6, 12}, {8, 16}, {10, 18}, {12, 20}, {16, 22}}};
 
 // Minutes of items 61..68 (not in the order of the items).
 constexpr std::array<uint8_t, 8> kTimeMinutes{{1, 2, 5, 15, 30, 0, 3, 10}};
@@ -38,19 +31,13 @@ bool usesEngineTables(int id) {
 void App::applyLevel(int id) {
   for (int i = ids::kLevelFirst; i <= ids::kTimeDependent; ++i) checkMenuItem(i, false);
   checkMenuItem(id, true);
-  if (id == ids::kTimeDependent) {
-    settings.timeDependent = 1;
-    settings.levelDepth = 18;
-    settings.endgameDepth = 22;
-    updatePlayerNames();
-    return;
-  }
-  const LevelRow& row = kLevels[static_cast<size_t>(id - ids::kLevelFirst)];
-  settings.levelDepth = row.levelDepth;
-  settings.endgameDepth = row.endgameDepth;
-  settings.timeDependent = 0;
+  ::vantel::applyLevel(settings, id);
+  // The timed level always renames the computer; a fixed level only where
+  // the computer plays one side.
   PlayMode mode = game.playMode;
-  if (mode == PlayMode::ComputerWhite || mode == PlayMode::ComputerBlack) updatePlayerNames();
+  if (id == ids::kTimeDependent || mode == PlayMode::ComputerWhite ||
+      mode == PlayMode::ComputerBlack)
+    updatePlayerNames();
 }
 
 bool App::dispatchCommand(int id) {

@@ -1,6 +1,7 @@
 // The main window's part of the start-up — window, menu bar, the menu marks
 // that show the settings, the side panel, a new game, the 40 ms timer — and
 // the window events that are not input, drawing or panel work.
+#include "engine/search/driver.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
@@ -8,34 +9,6 @@
 namespace vantel {
 
 namespace {
-
-// Items 51..59 by levelDepth.
-int levelItem(int levelDepth) {
-  switch (levelDepth) {
-    case 1:
-      return 51;
-    case 2:
-      return 52;
-    case 3:
-      return 53;
-    case 4:
-      return 54;
-    case 6:
-      return 55;
-    case 8:
-      return 56;
-    case 10:
-      return 57;
-    case 12:
-      return 58;
-    case 16:
-      return 59;
-    default:
-      return 0;
-  }
-}
-
-constexpr int kLevelEndgame[] = {4, 6, 8, 10, 12, 16, 18, 20, 22};  // items 51..59
 
 // The time item of a limit in minutes; 0 when the limit has none.
 int timeItem(int minutes) {
@@ -71,13 +44,11 @@ bool App::openWindow() {
 
   // The level read from the settings: a level of the table sets its endgame
   // depth and mark, 18 is the timed level, anything else marks nothing.
-  if (int item = levelItem(settings.levelDepth); item != 0) {
-    settings.endgameDepth = static_cast<uint8_t>(kLevelEndgame[item - ids::kLevelFirst]);
-    checkMenuItem(item, true);
-  } else if (settings.levelDepth == 18) {
-    checkMenuItem(ids::kTimeDependent, true);
-    settings.timeDependent = 1;
-    settings.endgameDepth = 22;
+  for (const LevelInfo& level : kLevels) {
+    if (level.levelDepth != settings.levelDepth) continue;
+    ::vantel::applyLevel(settings, level.id);
+    checkMenuItem(level.id, true);
+    break;
   }
   checkMenuItem(ids::kComputerWhite - 1 + static_cast<int>(game.playMode.load()), true);
   if (settings.showAvailableMoves) checkMenuItem(ids::kShowAvailableMoves, true);

@@ -518,3 +518,38 @@ TEST_F(GameFlow, TwoTextsPostedWithinOneTickShowTheSecond) {
 
 }  // namespace
 }  // namespace vantel::testing
+
+namespace vantel::testing {
+namespace {
+
+TEST(StartUpMarks, LevelFromTheSettingsSetsEndgameDepthAndItsMark) {
+  struct Case {
+    uint8_t levelDepth;
+    int item;  // 0: no level item marked
+    uint8_t endgameDepth;
+    uint8_t timed;
+  };
+  const Case cases[] = {{16, 59, 22, 0}, {4, 54, 10, 0}, {1, 51, 4, 0},
+                        {18, 60, 22, 1}, {5, 0, 1, 0},   {200, 0, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.levelDepth));
+    HeadlessPlatform platform;
+    App app(platform);
+    app.settings.levelDepth = c.levelDepth;
+    app.settings.timeLimitMinutes = 3;
+    app.settings.animationSpeed = 2;
+    app.settings.showSearchInfo = 1;
+    ASSERT_TRUE(app.openWindow());
+    for (int id = 51; id <= 60; ++id) EXPECT_EQ(platform.menuChecked(id), id == c.item) << id;
+    EXPECT_EQ(app.settings.endgameDepth, c.endgameDepth);
+    EXPECT_EQ(app.settings.timeDependent, c.timed);
+    EXPECT_TRUE(platform.menuChecked(67));  // 3 minutes
+    EXPECT_TRUE(platform.menuChecked(677));
+    EXPECT_TRUE(platform.menuChecked(73));
+    EXPECT_FALSE(platform.menuChecked(71));
+    EXPECT_EQ(platform.timers(), std::vector<int>{ids::kMainTimer});
+  }
+}
+
+}  // namespace
+}  // namespace vantel::testing
