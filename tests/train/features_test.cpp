@@ -12,6 +12,7 @@
 #include "engine/eval/pattern_weights.h"
 #include "tools/train/bitboard.h"
 #include "tools/train/features.h"
+#include "tools/train/fit.h"
 
 namespace vantel::train {
 namespace {
@@ -147,6 +148,40 @@ TEST_F(TrainFeatures, BitboardSolverAgreesWithMinimax) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+}  // namespace
+}  // namespace vantel::train
+
+namespace vantel::train {
+namespace {
+
+// Labels made by known parameters are fitted back almost exactly.
+TEST_F(TrainFeatures, FitRecoversKnownParameters) {
+  ParameterSpace space;
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> dist(-2.0f, 2.0f);
+  std::vector<float> truth(space.parameterCount());
+  for (float& p : truth) p = dist(rng);
+  DesignMatrix m;
+  for (const GameBoard& b : randomBoards(400, 8)) {
+    TrainRecord r;
+    Bits bits = bitsOfBoard(b);
+    r.black = b[64] == kBlack ? bits.own : bits.opp;
+    r.white = b[64] == kWhite ? bits.own : bits.opp;
+    r.sideToMove = b[64];
+    addRecord(space, r, m);
+    double t = 0;
+    for (uint64_t k = m.rowStart[m.rows() - 1]; k < m.rowStart[m.rows()]; ++k)
+      t += m.refs[k].coefficient * truth[m.refs[k].param];
+    m.target.back() = static_cast<float>(t);
+  }
+  FitOptions options;
+  options.iterations = 300;
+  options.lambda = 1e-4;
+  options.verbose = false;
+  std::vector<float> fitted = fitParameters(space, m, options);
+  EXPECT_LT(rmsErrorDiscs(m, fitted), 0.05);
 }
 
 }  // namespace

@@ -57,27 +57,37 @@ std::vector<float> fitParameters(const ParameterSpace& space, const DesignMatrix
   for (size_t r = 0; r < m.rows(); ++r)
     for (uint64_t k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
       aty[m.refs[k].param] += m.refs[k].coefficient * static_cast<double>(m.target[r]);
+  // Jacobi preconditioner: the diagonal of A^T A + lambda. Pattern entries
+  // are seen with very different frequencies, which plain conjugate
+  // gradients converge on slowly.
+  std::vector<double> diag(n, options.lambda);
+  for (size_t r = 0; r < m.rows(); ++r)
+    for (uint64_t k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
+      diag[m.refs[k].param] += static_cast<double>(m.refs[k].coefficient) * m.refs[k].coefficient;
   std::vector<double> q(n);
   normalProduct(m, w, options.lambda, q);
-  std::vector<double> res(n), dir(n);
-  for (size_t i = 0; i < n; ++i) res[i] = aty[i] - q[i];
-  dir = res;
-  double rr = dot(res, res);
-  for (int it = 0; it < options.iterations && rr > 1e-9; ++it) {
+  std::vector<double> res(n), z(n), dir(n);
+  for (size_t i = 0; i < n; ++i) {
+    res[i] = aty[i] - q[i];
+    z[i] = res[i] / diag[i];
+  }
+  dir = z;
+  double rz = dot(res, z);
+  for (int it = 0; it < options.iterations && rz > 1e-12; ++it) {
     normalProduct(m, dir, options.lambda, q);
-    double alpha = rr / dot(dir, q);
+    double alpha = rz / dot(dir, q);
     for (size_t i = 0; i < n; ++i) {
       w[i] += alpha * dir[i];
       res[i] -= alpha * q[i];
+      z[i] = res[i] / diag[i];
     }
-    double rrNew = dot(res, res);
-    double beta = rrNew / rr;
-    rr = rrNew;
-    for (size_t i = 0; i < n; ++i) dir[i] = res[i] + beta * dir[i];
+    double rzNew = dot(res, z);
+    double beta = rzNew / rz;
+    rz = rzNew;
+    for (size_t i = 0; i < n; ++i) dir[i] = z[i] + beta * dir[i];
     if (options.verbose && (it % 20 == 19)) {
       std::vector<float> wf(w.begin(), w.end());
-      std::fprintf(stderr, "  iteration %d: residual %.3g, rms %.3f discs\n", it + 1, std::sqrt(rr),
-                   rmsErrorDiscs(m, wf));
+      std::fprintf(stderr, "  iteration %d: rms %.3f discs\n", it + 1, rmsErrorDiscs(m, wf));
     }
   }
   return std::vector<float>(w.begin(), w.end());
