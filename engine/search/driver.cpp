@@ -122,6 +122,7 @@ struct DriverRun {
 // whether it is asked and whether its answer is played.
 void DriverRun::consultBook(const GameBoard& root) {
   if (!host.bookStep) return;
+  if (thinkKind == ThinkKind::SolvePerfect || thinkKind == ThinkKind::SolveWinLoss) return;
   const BookStepResult answer = host.bookStep(colour, root, depth());
   if (answer.asked) result = answer.value;
   if (answer.square != kNoMoveSquare) {
