@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "apps/vantel-cli/cli.h"
+#include "engine/eval/weight_archive.h"
 
 namespace vantel::cli {
 
@@ -34,6 +35,9 @@ int runtimeError(const std::string& message) {
 int main(int argc, char** argv) {
   using namespace vantel::cli;
   std::ios::sync_with_stdio(true);
+  // The weight reader's own messages (progress dots, a missing archive) go to
+  // stderr: stdout carries only machine-readable results and protocol text.
+  vantel::setArchiveReportStream(stderr);
   if (argc < 2) {
     printUsage(stderr);
     return kExitUsage;

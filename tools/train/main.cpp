@@ -15,6 +15,7 @@
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_tables.h"
 #include "engine/eval/pattern_weights.h"
+#include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
 #include "engine/game/file_io.h"
 #include "tools/train/fit.h"
@@ -241,6 +242,7 @@ int runOpenings(const Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  setArchiveReportStream(stderr);
   if (argc < 2) return usage();
   std::string cmd = argv[1];
   Args args;

@@ -1,0 +1,325 @@
+// vantel-cli gtp: the engine as a GTP engine for Othello on standard input
+// and output, playing through the computer-move driver with the opening book.
+//
+// The board is kept explicitly: "play COLOUR MOVE" sets the side to move to
+// COLOUR before checking the move, and passes are explicit ("play COLOUR
+// pass", or "pass" from genmove when COLOUR has no legal move). Malformed or
+// illegal commands get a GTP error ("? message") and change nothing.
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/vantel-cli/cli.h"
+#include "engine/board/board_text.h"
+#include "engine/book/book.h"
+#include "engine/book/book_use.h"
+#include "engine/engine.h"
+#include "engine/engine_context.h"
+#include "engine/eval/evaluate.h"
+#include "engine/search/driver.h"
+
+namespace vantel::cli {
+namespace {
+
+constexpr const char* kGtpName = "gtp";
+
+const char* const kCommands[] = {"protocol_version", "name",         "version",   "known_command",
+                                 "list_commands",    "boardsize",    "clear_board", "komi",
+                                 "play",             "genmove",      "undo",      "showboard",
+                                 "time_settings",    "time_left",    "final_score", "quit"};
+
+struct GtpEngine {
+  std::unique_ptr<EngineContext> ctx = std::make_unique<EngineContext>();
+  std::unique_ptr<CurrentGame> game = std::make_unique<CurrentGame>();
+  Settings settings;
+  bool useBook = true;
+  int engineKind = 0;
+  // Positions before each move or pass, for undo.
+  std::vector<std::pair<GameBoard, MoveList>> undoStack;
+  // Seconds left per side from time_left (-1 unknown) and the main time.
+  int mainTimeSeconds = -1;
+
+  void clear() {
+    game->board = initialBoard();
+    game->startBoard = game->board;
+    game->newGameBoard = game->board;
+    game->previousBoard = game->board;
+    game->moves = MoveList{};
+    resetClock();
+    undoStack.clear();
+  }
+
+  void resetClock() {
+    game->clock.whiteUsedSeconds.store(0);
+    game->clock.blackUsedSeconds.store(0);
+    game->clock.clockReferenceMs.store(0);
+    game->clock.lostOnTime.store(0);
+  }
+
+  static bool parseColour(std::string c, int& side) {
+    for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (c == "b" || c == "black") side = kBlack;
+    else if (c == "w" || c == "white") side = kWhite;
+    else return false;
+    return true;
+  }
+
+  bool play(int side, const std::string& moveText, std::string& error) {
+    std::string m = moveText;
+    for (char& ch : m) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    GameBoard b = game->board;
+    b[64] = static_cast<uint8_t>(side);
+    if (m == "pass") {
+      if (countLegalMoves(b, side) != 0) {
+        error = "illegal move";
+        return false;
+      }
+      undoStack.push_back({game->board, game->moves});
+      game->board = b;
+      game->board[64] = static_cast<uint8_t>(opponent(side));
+      return true;
+    }
+    int sq = parseSquare(m);
+    if (sq < 0) {
+      error = "invalid coordinate";
+      return false;
+    }
+    if (!isLegalMove(sq % 8, sq / 8, b, side)) {
+      error = "illegal move";
+      return false;
+    }
+    undoStack.push_back({game->board, game->moves});
+    game->previousBoard = game->board;
+    applyMove(sq % 8, sq / 8, b, &game->moves);
+    b[64] = static_cast<uint8_t>(opponent(side));
+    game->board = b;
+    return true;
+  }
+
+  std::string genmove(int side) {
+    GameBoard b = game->board;
+    b[64] = static_cast<uint8_t>(side);
+    if (countLegalMoves(b, side) == 0) {
+      std::string unused;
+      play(side, "pass", unused);
+      return "pass";
+    }
+    game->board = b;
+    game->thinkKind.store(ThinkKind::PlayMove);
+    game->stopRequest.store(0);
+    SearchHost host;
+    host.game = game.get();
+    host.settings = settings;
+    host.settings.EngineKind = engineKind;
+    ctx->eval.engineKind = engineKind;
+    if (useBook) {
+      host.bookStep = [this](int colour, const GameBoard& root, int depthLimit) {
+        Settings copy = settings;
+        copy.EngineKind = engineKind;
+        BookUse use = consultBook(openingBook(), *game, copy, colour, root, depthLimit,
+                                  ctx->eval.random);
+        BookStepResult step;
+        step.asked = use.asked;
+        step.value = use.value;
+        step.square = use.square;
+        step.candidates = use.candidates;
+        return step;
+      };
+    }
+    ComputerMoveResult r = computerMove(*ctx, host, side, b, 0);
+    std::string report;
+    if (game->takeInfoText(report)) std::fprintf(stderr, "%s\n", report.c_str());
+    int sq = r.move;
+    if (sq < 0 || sq > 63 || !isLegalMove(sq % 8, sq / 8, b, side)) {
+      // A driver without an answer (stopped or out of time): the first legal move.
+      for (sq = 0; sq < 64 && !isLegalMove(sq % 8, sq / 8, b, side); ++sq) {
+      }
+    }
+    std::string error;
+    play(side, squareName(sq), error);
+    return squareName(sq);
+  }
+
+  std::string showboard() const { return "\n" + boardDiagram(game->board); }
+
+  std::string finalScore() const {
+    DiscCount d = countDiscs(game->board);
+    int empties = 64 - d.white - d.black;
+    int margin = d.black - d.white;
+    if (margin > 0) return "B+" + std::to_string(margin + empties);
+    if (margin < 0) return "W+" + std::to_string(-margin + empties);
+    return "0";
+  }
+};
+
+bool parseInt(const std::string& s, int low, int high, int& out) {
+  if (s.empty() || s.size() > 9) return false;
+  size_t i = 0;
+  bool negative = false;
+  if (s[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  if (i >= s.size()) return false;
+  long v = 0;
+  for (; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v < low || v > high) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+int runGtp(const std::vector<std::string>& args) {
+  GtpEngine engine;
+  int level = 59;
+  int minutes = -1;
+  std::string weights;
+  std::string book = "bookn3.vtl";
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool hasValue = i + 1 < args.size();
+    if (a == "--level" && hasValue) {
+      if (!parseInt(args[++i], kFirstLevelId, kLastLevelId, level))
+        return usageError(kGtpName, "--level takes a Level menu item 51..60");
+    } else if (a == "--time-limit" && hasValue) {
+      if (!parseInt(args[++i], 0, 255, minutes))
+        return usageError(kGtpName, "--time-limit takes minutes 0..255");
+    } else if (a == "--engine" && hasValue) {
+      const std::string& e = args[++i];
+      if (e == "main") engine.engineKind = kEngineVantel;
+      else if (e == "greedy") engine.engineKind = kEngineGreedy;
+      else if (e == "random") engine.engineKind = kEngineRandomMax;
+      else return usageError(kGtpName, "--engine takes main, greedy or random");
+    } else if (a == "--weights" && hasValue) {
+      weights = args[++i];
+    } else if (a == "--book" && hasValue) {
+      book = args[++i];
+    } else if (a == "--no-book") {
+      engine.useBook = false;
+    } else {
+      return usageError(kGtpName, "unknown argument '" + a + "'");
+    }
+  }
+  EngineInitOptions options;
+  if (!weights.empty()) options.weightsPath = weights;
+  options.bookPath = engine.useBook ? book : std::string();
+  for (const std::string& e : initEngine(options).errors) std::fprintf(stderr, "vantel-cli: %s\n", e.c_str());
+  applyLevel(engine.settings, level);
+  if (minutes >= 0) engine.settings.timeLimitMinutes = static_cast<uint8_t>(minutes);
+  if (!engine.ctx->table.allocateTable(engine.settings.ttSizeIndex))
+    std::fprintf(stderr, "vantel-cli: %s\n", kTableAllocationErrorText);
+  engine.clear();
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    // Strip comments and control characters; skip empty lines.
+    std::string clean;
+    for (char ch : line) {
+      if (ch == '#') break;
+      if (ch == '\t') ch = ' ';
+      if (static_cast<unsigned char>(ch) >= 32 && ch != 127) clean += ch;
+    }
+    std::istringstream in(clean);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.empty()) continue;
+    std::string id;
+    if (std::isdigit(static_cast<unsigned char>(words[0][0]))) {
+      id = words[0];
+      words.erase(words.begin());
+      if (words.empty()) continue;
+    }
+    const std::string& cmd = words[0];
+    bool ok = true;
+    std::string answer;
+    auto fail = [&](const std::string& why) {
+      ok = false;
+      answer = why;
+    };
+    if (cmd == "protocol_version") {
+      answer = "2";
+    } else if (cmd == "name") {
+      answer = "Vantel";
+    } else if (cmd == "version") {
+      answer = "0.1";
+    } else if (cmd == "known_command") {
+      answer = "false";
+      if (words.size() > 1)
+        for (const char* c : kCommands)
+          if (words[1] == c) answer = "true";
+    } else if (cmd == "list_commands") {
+      for (const char* c : kCommands) answer += std::string(answer.empty() ? "" : "\n") + c;
+    } else if (cmd == "boardsize") {
+      if (words.size() < 2 || words[1] != "8") fail("unacceptable size");
+    } else if (cmd == "clear_board") {
+      engine.clear();
+    } else if (cmd == "komi") {
+    } else if (cmd == "play") {
+      int side = 0;
+      std::string error;
+      if (words.size() < 3 || !GtpEngine::parseColour(words[1], side)) fail("syntax error");
+      else if (!engine.play(side, words[2], error)) fail(error);
+    } else if (cmd == "genmove") {
+      int side = 0;
+      if (words.size() < 2 || !GtpEngine::parseColour(words[1], side)) fail("syntax error");
+      else answer = engine.genmove(side);
+    } else if (cmd == "undo") {
+      if (engine.undoStack.empty()) {
+        fail("cannot undo");
+      } else {
+        engine.game->board = engine.undoStack.back().first;
+        engine.game->moves = engine.undoStack.back().second;
+        engine.undoStack.pop_back();
+      }
+    } else if (cmd == "showboard") {
+      answer = engine.showboard();
+    } else if (cmd == "time_settings") {
+      int mainTime = 0;
+      if (words.size() < 2 || !parseInt(words[1], 0, 1000000, mainTime)) fail("syntax error");
+      else {
+        engine.mainTimeSeconds = mainTime;
+        int m = (mainTime + 59) / 60;
+        engine.settings.timeLimitMinutes = static_cast<uint8_t>(m > 255 ? 255 : m);
+        engine.resetClock();
+      }
+    } else if (cmd == "time_left") {
+      int side = 0, seconds = 0;
+      if (words.size() < 3 || !GtpEngine::parseColour(words[1], side) ||
+          !parseInt(words[2], 0, 1000000, seconds)) {
+        fail("syntax error");
+      } else if (engine.settings.timeLimitMinutes > 0) {
+        int used = engine.settings.timeLimitMinutes * 60 - seconds;
+        if (used < 0) used = 0;
+        if (side == kWhite) engine.game->clock.whiteUsedSeconds.store(used);
+        else engine.game->clock.blackUsedSeconds.store(used);
+      }
+    } else if (cmd == "final_score") {
+      answer = engine.finalScore();
+    } else if (cmd == "quit") {
+      std::printf("=%s\n\n", id.c_str());
+      std::fflush(stdout);
+      return kExitOk;
+    } else {
+      fail("unknown command");
+    }
+    std::printf("%c%s%s%s\n\n", ok ? '=' : '?', id.c_str(), answer.empty() ? "" : " ",
+                answer.c_str());
+    std::fflush(stdout);
+  }
+  return kExitOk;
+}
+
+CliRegistration reg{{kGtpName,
+                     "gtp [--level ID] [--time-limit MIN] [--engine main|greedy|random] "
+                     "[--weights FILE.pwa] [--book FILE|--no-book]   play as a GTP engine",
+                     runGtp}};
+
+}  // namespace
+}  // namespace vantel::cli
