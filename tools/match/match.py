@@ -108,6 +108,13 @@ class Engine:
             raise RuntimeError("engine %r refused %r: %s" % (self.command, line, text))
         return text[1:].strip()
 
+    def send_pass(self, colour):
+        # Some engines pass on their own and refuse an explicit pass.
+        try:
+            self.send("play %s pass" % colour)
+        except RuntimeError:
+            pass
+
     def close(self):
         try:
             self.send("quit")
@@ -144,7 +151,7 @@ def play_game(black, white, opening, colour_names=("black", "white")):
     for sq in moves:
         if not legal(board, side):
             for e in (black, white):
-                e.send("play %s pass" % ("black" if side == BLACK else "white"))
+                e.send_pass("black" if side == BLACK else "white")
             side = 3 - side
         play(board, sq, side)
         for e in (black, white):
@@ -156,7 +163,7 @@ def play_game(black, white, opening, colour_names=("black", "white")):
         if not legal(board, side):
             passes += 1
             for e in (black, white):
-                e.send("play %s pass" % colour)
+                e.send_pass(colour)
             side = 3 - side
             continue
         passes = 0
