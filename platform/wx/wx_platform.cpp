@@ -83,7 +83,11 @@ void WxPlatform::Impl::windowDestroyed() {
   if (destroyed) return;
   for (auto& [id, timer] : timers) timer->Stop();
   if (handler != nullptr) handler->onDestroy();
+  // The windows go with the frame; nothing may reach them afterwards.
   destroyed = true;
+  panelControls.byId.clear();
+  panel = nullptr;
+  client = nullptr;
 }
 
 WxPlatform::WxPlatform() : impl_(std::make_unique<Impl>()) {}

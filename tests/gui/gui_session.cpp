@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,9 +112,10 @@ std::vector<int> ProgramState::rect(const std::string& key) const {
 }
 
 CellLook classify(Pixel p) {
-  // The felt is green; a white disc is bright and grey, a black one dark and grey.
+  // The felt is a middle green and the mark a pale green; a white disc is
+  // bright and grey, a black one dark and grey.
   const int maxc = std::max({p.r, p.g, p.b}), minc = std::min({p.r, p.g, p.b});
-  if (p.g > p.r + 40 && p.g > p.b + 20) return CellLook::Empty;
+  if (p.g > p.r + 40 && p.g > p.b + 20) return p.g < 170 ? CellLook::Empty : CellLook::Mark;
   if (maxc - minc < 30 && minc > 170) return CellLook::White;
   if (maxc - minc < 30 && maxc < 80) return CellLook::Black;
   return CellLook::Other;
@@ -127,6 +129,8 @@ const char* lookName(CellLook look) {
       return "white";
     case CellLook::Black:
       return "black";
+    case CellLook::Mark:
+      return "mark";
     case CellLook::Other:
       break;
   }
@@ -194,6 +198,19 @@ GuiSession::~GuiSession() {
     std::error_code ec;
     std::filesystem::remove_all(workDir_, ec);
   }
+}
+
+int GuiSession::waitForExit(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    pause(50);
+  }
+  return -1;
 }
 
 void GuiSession::dismissMessageBoxes() const {

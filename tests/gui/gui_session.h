@@ -36,7 +36,8 @@ struct ProgramState {
 struct Pixel {
   int r = 0, g = 0, b = 0;
 };
-enum class CellLook { Empty, White, Black, Other };
+// Empty felt, a disc, or the pale legal-move mark.
+enum class CellLook { Empty, White, Black, Mark, Other };
 CellLook classify(Pixel p);
 const char* lookName(CellLook look);
 
@@ -66,6 +67,10 @@ class GuiSession {
   void keyUp(const std::string& keysym);
   void key(const std::string& keysym);
   void type(const std::string& text);
+  // Waits until the program has ended by itself; its exit status, or -1 when
+  // it still runs after the timeout.
+  int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
   // Clicks the middle of a panel control.
   void clickControl(int id);
 

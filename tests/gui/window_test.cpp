@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/board/game_board.h"
+#include "engine/game/file_io.h"
+#include "records/settings_file.h"
 #include "tests/gui/gui_session.h"
 
 namespace vantel::gui {
@@ -253,6 +255,31 @@ TEST(WindowTest, InfoBoxKeepsATypedComment) {
   ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
     return s.moveNumber() == 2 && s.panelText(kInfoBox) == "nice move";
   })) << gui.state().panelText(kInfoBox);
+}
+
+TEST(WindowTest, AvailableMovesAreMarkedAndTheSettingOutlivesTheProgram) {
+  GuiSession gui(fastSettings());
+  ASSERT_TRUE(gui.started());
+  // Options > Show Available Moves: the four legal moves get their mark.
+  gui.key("alt+o");
+  gui.key("s");
+  for (const char* square : {"d3", "c4", "f5", "e6"})
+    EXPECT_EQ(gui.cellLook(cellI(square), cellJ(square)), CellLook::Mark) << square;
+  for (const char* square : {"a1", "c3", "f6", "h8"})
+    EXPECT_EQ(gui.cellLook(cellI(square), cellJ(square)), CellLook::Empty) << square;
+
+  // File > Exit ends the program and saves the settings.
+  gui.key("alt+f");
+  gui.key("x");
+  ASSERT_EQ(gui.waitForExit(), 0);
+  auto bytes = readWholeFile(gui.workDir() + "/" + kSettingsFileName);
+  ASSERT_TRUE(bytes.has_value());
+  Settings saved;
+  saved.showAvailableMoves = 0;
+  std::string name;
+  decodeSettingsFile(std::string(bytes->begin(), bytes->end()), saved, name);
+  EXPECT_EQ(saved.showAvailableMoves, 1);
+  EXPECT_EQ(saved.levelDepth, 1);
 }
 
 }  // namespace
