@@ -139,19 +139,42 @@ const char* lookName(CellLook look) {
 
 // ---------------------------------------------------------------- session
 
-GuiSession::GuiSession(const Settings& settings) {
+bool GuiSession::makeRoot() {
   char pattern[] = "/tmp/vantel-gui-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return;
-  workDir_ = pattern;
-  stateFile_ = workDir_ + "/state.txt";
-  writeFileAtomically(workDir_ + "/" + kSettingsFileName, encodeSettingsFile(settings, ""));
+  if (mkdtemp(pattern) == nullptr) return false;
+  root_ = pattern;
+  stateFile_ = root_ + "/state.txt";
+  return true;
+}
 
+GuiSession::GuiSession(const Settings& settings) {
+  if (!makeRoot()) return;
+  workDir_ = root_;
+  writeFileAtomically(workDir_ + "/" + kSettingsFileName, encodeSettingsFile(settings, ""));
+  start({"--workdir", workDir_});
+}
+
+GuiSession::GuiSession(const std::vector<std::string>& args) {
+  if (!makeRoot()) return;
+  workDir_ = root_;
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--workdir") workDir_ = args[i + 1];
+  start(args);
+}
+
+void GuiSession::start(const std::vector<std::string>& programArgs) {
   std::string program = VANTEL_PROGRAM;
-  std::vector<std::string> args = {program, "--workdir", workDir_, "--state-file", stateFile_};
+  std::vector<std::string> args = {program, "--state-file", stateFile_};
+  args.insert(args.end(), programArgs.begin(), programArgs.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
+  const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
     pid_ = -1;
     return;
   }
@@ -194,9 +217,9 @@ GuiSession::~GuiSession() {
       waitpid(pid_, &status, 0);
     }
   }
-  if (!workDir_.empty()) {
+  if (!root_.empty()) {
     std::error_code ec;
-    std::filesystem::remove_all(workDir_, ec);
+    std::filesystem::remove_all(root_, ec);
   }
 }
 

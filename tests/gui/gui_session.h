@@ -45,6 +45,9 @@ class GuiSession {
  public:
   // Writes `settings` to the working directory's settings file first.
   explicit GuiSession(const Settings& settings);
+  // Starts the program from a fresh folder `root()` with these arguments
+  // (after its --state-file option); no settings file is written.
+  explicit GuiSession(const std::vector<std::string>& args);
   ~GuiSession();
   GuiSession(const GuiSession&) = delete;
   GuiSession& operator=(const GuiSession&) = delete;
@@ -52,6 +55,9 @@ class GuiSession {
   // Waits until the window is up (dismissing start-up message boxes).
   bool started() const { return started_; }
   const std::string& workDir() const { return workDir_; }
+  // The fresh folder of the session (the working directory unless the
+  // arguments chose another); the program starts in it.
+  const std::string& root() const { return root_; }
 
   ProgramState state() const;
   // Polls the state until `ok` holds; false after the timeout.
@@ -95,7 +101,10 @@ class GuiSession {
   };
   const Capture& capture() const;
   void dismissMessageBoxes() const;
+  void start(const std::vector<std::string>& args);
+  bool makeRoot();
 
+  std::string root_;
   std::string workDir_;
   std::string stateFile_;
   pid_t pid_ = -1;

@@ -3,10 +3,13 @@
 // the program in its own working directory with a fast level.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/board/game_board.h"
 #include "engine/game/file_io.h"
+#include "records/saved_game.h"
 #include "records/settings_file.h"
 #include "tests/gui/gui_session.h"
 
@@ -280,6 +283,45 @@ TEST(WindowTest, AvailableMovesAreMarkedAndTheSettingOutlivesTheProgram) {
   decodeSettingsFile(std::string(bytes->begin(), bytes->end()), saved, name);
   EXPECT_EQ(saved.showAvailableMoves, 1);
   EXPECT_EQ(saved.levelDepth, 1);
+}
+
+TEST(WindowTest, OpensTheSavedGameNamedOnTheCommandLine) {
+  // A game of three moves saved at move 2, named by a relative path in quotes;
+  // the working directory does not exist yet.
+  SavedGame saved;
+  saved.moves.setCurrent(2);
+  saved.moves.setMove(1, 'f', '5');
+  saved.moves.setMove(2, 'd', '6');
+  saved.moves.setMove(3, 'c', '3');
+  saved.blackName = "Ann";
+  saved.whiteName = "Bob";
+  char pattern[] = "/tmp/vantel-game-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  ASSERT_TRUE(writeFileAtomically(folder + "/my game.vt3", encodeSavedGame(saved)));
+
+  // The program starts in a sibling folder, so the game is "../<folder>/my game.vt3".
+  const std::string relative =
+      "../" + std::filesystem::path(folder).filename().string() + "/my game.vt3";
+  GuiSession gui(
+      std::vector<std::string>{"--workdir", folder + "/new/work", "\"" + relative + "\""});
+  ASSERT_TRUE(gui.started());
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+    return s.panelText(kMoveCounter) == "Move 2 of 3";
+  })) << gui.state().panelText(kMoveCounter);
+  ProgramState s = gui.state();
+  EXPECT_EQ(s.get("moves"), "f5d6c3");
+  EXPECT_EQ(s.moveNumber(), 2);
+  EXPECT_EQ(s.square("f5"), 'X');
+  EXPECT_EQ(s.square("d6"), 'O');
+  EXPECT_EQ(s.square("c3"), '-');
+  EXPECT_EQ(s.get("title"), "Vantel 3.5 Othello");
+  EXPECT_EQ(s.panelText(kBlackName), "Ann");
+  EXPECT_EQ(s.panelText(kWhiteName), "Bob");
+  expectCellsShow(gui, s);
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/new/work"));
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

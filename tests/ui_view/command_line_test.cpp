@@ -1,0 +1,69 @@
+// The window program's command line: options, the saved-game path with or
+// without quotes, and the default working directory.
+#include "ui/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantel {
+namespace {
+
+TEST(CommandLine, GamePathQuotedUnquotedAndSplit) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string gamePath;
+  };
+  const std::vector<Case> cases = {
+      {{}, ""},
+      {{"game.vt3"}, "game.vt3"},
+      {{"\"/home/me/my games/g.vt3\""}, "/home/me/my games/g.vt3"},
+      // A launcher that splits an unquoted path with spaces.
+      {{"/home/me/my", "games/g.vt3"}, "/home/me/my games/g.vt3"},
+      {{"\"\""}, ""},
+      // A lone quote is not a quoted path.
+      {{"\""}, "\""},
+      {{"--workdir", "/tmp/w", "g.vt3"}, "g.vt3"},
+      {{"--", "--odd name.vt3"}, "--odd name.vt3"},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions o = parseProgramOptions(c.args);
+    EXPECT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.gamePath, c.gamePath);
+    EXPECT_TRUE(o.warning.empty());
+  }
+}
+
+TEST(CommandLine, PathTooLongForTheBufferIsNotOpened) {
+  const std::string fits(kCommandLinePathLimit, 'a');
+  EXPECT_EQ(parseProgramOptions({fits}).gamePath, fits);
+  EXPECT_EQ(parseProgramOptions({"\"" + fits + "\""}).gamePath, fits);
+  ProgramOptions tooLong = parseProgramOptions({fits + "a"});
+  EXPECT_TRUE(tooLong.gamePath.empty());
+  EXPECT_FALSE(tooLong.warning.empty());
+  EXPECT_TRUE(tooLong.error.empty());
+}
+
+TEST(CommandLine, OptionsAndUsageErrors) {
+  ProgramOptions o = parseProgramOptions({"--workdir=/tmp/a", "--state-file", "/tmp/s"});
+  EXPECT_EQ(o.workDir, "/tmp/a");
+  EXPECT_EQ(o.stateFile, "/tmp/s");
+  EXPECT_TRUE(o.error.empty());
+  EXPECT_TRUE(parseProgramOptions({"--help"}).help);
+  EXPECT_FALSE(parseProgramOptions({"--workdir"}).error.empty());
+  EXPECT_FALSE(parseProgramOptions({"--workdir="}).error.empty());
+  EXPECT_FALSE(parseProgramOptions({"--frobnicate"}).error.empty());
+}
+
+TEST(CommandLine, DefaultWorkingDirectory) {
+  EXPECT_EQ(defaultWorkDir("/data", "/home/me"), "/data/vantel");
+  EXPECT_EQ(defaultWorkDir(nullptr, "/home/me"), "/home/me/.local/share/vantel");
+  // A relative or empty XDG_DATA_HOME is ignored.
+  EXPECT_EQ(defaultWorkDir("relative", "/home/me"), "/home/me/.local/share/vantel");
+  EXPECT_EQ(defaultWorkDir("", "/home/me"), "/home/me/.local/share/vantel");
+  EXPECT_EQ(defaultWorkDir(nullptr, nullptr), "");
+}
+
+}  // namespace
+}  // namespace vantel
