@@ -57,7 +57,8 @@ int runSearch(const std::vector<std::string>& args) {
         return usageError(kSearchName, "--tt takes a size index 0..7 (4 MB .. 512 MB)");
       }
       ++i;
-    } else if (a.rfind("--", 0) == 0) {
+    } else if (a.rfind("--", 0) == 0 && a.size() < 16) {
+      // Board texts may begin with "--" too, but they are longer.
       return usageError(kSearchName, "unknown option '" + a + "'");
     } else {
       // The position may come as one argument or as squares and side apart.

@@ -1,0 +1,138 @@
+// The command-line solve and search commands: output lines, reading from a
+// file or standard input, and their usage and input errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kCli = std::string(VANTEL_BINARY_DIR) + "/apps/vantel-cli";
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+CommandRun run(const std::string& arguments, const std::string& input = "") {
+  std::string command = kCli + " " + arguments + " 2>/dev/null";
+  if (!input.empty()) command = "printf '%s' '" + input + "' | " + command;
+  CommandRun r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int status = pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// A position with 10 empty squares.
+const char* kSmallPosition = "OOOOOOO--OXXXXX--OOXOX-OO-XXXXXOOOOXOXXOOO-OXXXOO-OOOOOO-OOOOOOO O\n";
+
+class SearchCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kCli)) GTEST_SKIP() << "vantel-cli not built";
+    const std::string source = std::string(VANTEL_SHARED_DIR) + "/positions/fforum-1-19.obf";
+    std::ifstream in(source);
+    ASSERT_TRUE(in) << source;
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    ASSERT_GE(all.size(), 7u);
+    file = std::filesystem::temp_directory_path() / "vantel_solve_test.obf";
+    std::ofstream out(file);
+    out << all[4] << "\n\n" << all[6] << "\n";  // a blank line is skipped
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+  std::filesystem::path file;
+};
+
+TEST_F(SearchCommands, SolvePrintsOneLinePerPositionAndATotal) {
+  const CommandRun r = run("solve " + file.string());
+  ASSERT_EQ(r.exitCode, 0);
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 3u) << r.out;
+  const std::regex line(R"((\d+) ([a-h][1-8]) ([+-]?\d+) (\d+) (\d+))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(out[0], m, line)) << out[0];
+  EXPECT_EQ(m[1], "1");
+  EXPECT_EQ(m[2], "g8");
+  EXPECT_EQ(m[3], "+32");
+  const unsigned long long first = std::stoull(m[4]);
+  ASSERT_TRUE(std::regex_match(out[1], m, line)) << out[1];
+  EXPECT_EQ(m[1], "2");
+  EXPECT_EQ(m[2], "a6");
+  EXPECT_EQ(m[3], "+8");
+  const unsigned long long second = std::stoull(m[4]);
+  ASSERT_TRUE(std::regex_match(out[2], m, std::regex(R"(total (\d+) (\d+) (\d+))"))) << out[2];
+  EXPECT_EQ(std::stoull(m[1]), first + second);
+}
+
+TEST_F(SearchCommands, WinLossSolveFromStandardInput) {
+  std::ifstream in(file);
+  std::string first;
+  std::getline(in, first);
+  const CommandRun r = run("solve --win-loss --tt 0 -", first + "\n");
+  ASSERT_EQ(r.exitCode, 0);
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << r.out;
+  EXPECT_TRUE(std::regex_match(out[0], std::regex(R"(1 [a-h][1-8] WIN \d+ \d+)"))) << out[0];
+}
+
+TEST_F(SearchCommands, SolveRejectsBadInput) {
+  EXPECT_EQ(run("solve").exitCode, 2);
+  EXPECT_EQ(run("solve --tt 8 " + file.string()).exitCode, 2);
+  EXPECT_EQ(run("solve --bogus " + file.string()).exitCode, 2);
+  EXPECT_EQ(run("solve /nonexistent/positions.obf").exitCode, 1);
+  // A damaged second line: the first is solved, then the command stops.
+  const CommandRun r = run("solve -", std::string(kSmallPosition) + "XXOO short line\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(lines(r.out).size(), 1u) << r.out;
+}
+
+TEST_F(SearchCommands, SearchPrintsTheFinalReport) {
+  const std::string start = "---------------------------OX------XO--------------------------- X";
+  const CommandRun r = run("search --depth 4 \"" + start + "\"");
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(
+      std::regex_search(r.out, std::regex(R"(^Eval: [+-]?\d+\.\d \nDepth: 4 \nNodes: \d+ \n)")))
+      << r.out;
+  const CommandRun level = run("search --level 52 " + start);  // squares and side as two arguments
+  ASSERT_EQ(level.exitCode, 0);
+  EXPECT_NE(level.out.find("Depth: 2 \n"), std::string::npos) << level.out;
+  std::string small = kSmallPosition;
+  small.pop_back();
+  const CommandRun endgame = run("search --level 59 \"" + small + "\"");
+  ASSERT_EQ(endgame.exitCode, 0);
+  EXPECT_EQ(endgame.out.rfind("Final Eval: ", 0), 0u) << endgame.out;
+}
+
+TEST_F(SearchCommands, SearchRejectsBadArguments) {
+  const std::string start = "---------------------------OX------XO--------------------------- X";
+  EXPECT_EQ(run("search " + start).exitCode, 2);
+  EXPECT_EQ(run("search --level 59 --depth 4 " + start).exitCode, 2);
+  EXPECT_EQ(run("search --level 61 " + start).exitCode, 2);
+  EXPECT_EQ(run("search --depth 0 " + start).exitCode, 2);
+  EXPECT_EQ(run("search --depth 4 XO").exitCode, 2);
+  EXPECT_EQ(run("search --depth 4 --time-limit x " + start).exitCode, 2);
+}
+
+}  // namespace
