@@ -3,7 +3,7 @@
 # configures and builds in the given directory.
 #   vantel_setup BUILD_DIR [cmake options...]
 
-VANTEL_PACKAGES=(g++ cmake ninja-build libgtest-dev libwxgtk3.2-dev xvfb xauth xdotool)
+VANTEL_PACKAGES=(g++ cmake ninja-build libgtest-dev libwxgtk3.2-dev xvfb xauth xdotool libx11-dev)
 
 vantel_install_missing() {
   local missing=()

@@ -5,6 +5,7 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -77,8 +78,36 @@ wxImage pictureImage(const EmbeddedPicture& p) {
 
 }  // namespace
 
-const wxBitmap* pictureBitmap(std::string_view name) {
+namespace {
+
+// Bitmaps and cursors are made on first use and released before wxWidgets
+// shuts down.
+std::unordered_map<std::string, wxBitmap>& bitmapCache() {
   static std::unordered_map<std::string, wxBitmap> cache;
+  return cache;
+}
+std::map<CursorShape, wxCursor>& cursorCache() {
+  static std::map<CursorShape, wxCursor> cache;
+  return cache;
+}
+
+wxCursor makeCursor(CursorShape shape) {
+  const char* name = shape == CursorShape::WhiteDisc   ? "wcursor"
+                     : shape == CursorShape::BlackDisc ? "bcursor"
+                                                       : nullptr;
+  if (shape == CursorShape::Wait) return wxCursor(wxCURSOR_WAIT);
+  const EmbeddedPicture* p = name != nullptr ? findEmbeddedPicture(name) : nullptr;
+  if (p == nullptr) return wxCursor(wxCURSOR_ARROW);
+  wxImage image = pictureImage(*p);
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, p->hotX);
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, p->hotY);
+  return wxCursor(image);
+}
+
+}  // namespace
+
+const wxBitmap* pictureBitmap(std::string_view name) {
+  auto& cache = bitmapCache();
   auto it = cache.find(std::string(name));
   if (it != cache.end()) return &it->second;
   const EmbeddedPicture* p = findEmbeddedPicture(name);
@@ -88,29 +117,15 @@ const wxBitmap* pictureBitmap(std::string_view name) {
 }
 
 const wxCursor& cursorFor(CursorShape shape) {
-  static const wxCursor arrow(wxCURSOR_ARROW);
-  static const wxCursor wait(wxCURSOR_WAIT);
-  auto discCursor = [](const char* name) {
-    const EmbeddedPicture* p = findEmbeddedPicture(name);
-    if (p == nullptr) return wxCursor(wxCURSOR_ARROW);
-    wxImage image = pictureImage(*p);
-    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, p->hotX);
-    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, p->hotY);
-    return wxCursor(image);
-  };
-  static const wxCursor white = discCursor("wcursor");
-  static const wxCursor black = discCursor("bcursor");
-  switch (shape) {
-    case CursorShape::Wait:
-      return wait;
-    case CursorShape::WhiteDisc:
-      return white;
-    case CursorShape::BlackDisc:
-      return black;
-    case CursorShape::Arrow:
-      break;
-  }
-  return arrow;
+  auto& cache = cursorCache();
+  auto it = cache.find(shape);
+  if (it == cache.end()) it = cache.emplace(shape, makeCursor(shape)).first;
+  return it->second;
+}
+
+void releasePictures() {
+  bitmapCache().clear();
+  cursorCache().clear();
 }
 
 wxIcon programIcon() {

@@ -33,6 +33,8 @@ const wxBitmap* pictureBitmap(std::string_view name);
 const wxCursor& cursorFor(CursorShape shape);
 // The program's icon.
 wxIcon programIcon();
+// Releases the bitmaps and cursors made so far (before wxWidgets shuts down).
+void releasePictures();
 
 // A Canvas over a wx device context. Every drawing call reports the pixels
 // it touched to `touched`, when given.

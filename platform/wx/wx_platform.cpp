@@ -119,6 +119,7 @@ WxPlatform::~WxPlatform() {
     impl_->destroyed = true;
     impl_->frame->Destroy();
   }
+  wxp::releasePictures();
   if (wxTheApp) {
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -129,7 +129,10 @@ BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const Own
         w = new OwnerDrawButton(parent, id, pos, size, ownerDraw, command);
         break;
       case ControlKind::CheckBox: {
-        auto* box = new wxCheckBox(parent, id, text, pos, size);
+        // The box keeps the height the toolkit needs, centred on the template's row.
+        auto* box = new wxCheckBox(parent, id, text, pos, wxSize(size.GetWidth(), -1));
+        const int height = box->GetBestSize().GetHeight();
+        if (height > size.GetHeight()) box->Move(pos.x, pos.y - (height - size.GetHeight()) / 2);
         box->Bind(wxEVT_CHECKBOX, [command, cid = c.id](wxCommandEvent&) {
           if (command && cid >= 0) command(cid);
         });
