@@ -93,7 +93,9 @@ void App::paintSetupSquare(int x, int y, bool erase) {
 
 void App::toggleSetup() {
   // A computer move would land on the board being set up: refused while the
-  // computer thinks.
+  // computer thinks its move. An analysis is only stopped (the tick starts
+  // none while the board is set up).
+  if (game.thinking && game.playMode == PlayMode::ComputerAnalyzes) stopThinkingAndWait();
   if (game.thinking) return;
   if (game.setupState == 0) {
     game.setupState = 1;

@@ -299,6 +299,32 @@ TEST_F(ComputerTurns, NewGameDuringAnalysisLeavesTheComputerOff) {
   EXPECT_EQ(app->game.board, initialBoard());
 }
 
+TEST_F(ComputerTurns, SetUpIsRefusedWhileTheComputerThinksButEndsAnAnalysis) {
+  startMidgame();
+  platform.command(ids::kSolvePerfect);  // busy until stopped
+  platform.key('B');
+  EXPECT_EQ(app->game.setupState, 0);
+  platform.key('S');
+  ASSERT_TRUE(settle());
+
+  platform.command(ids::kComputerAnalyzes);
+  tick();
+  ASSERT_EQ(app->game.thinking, 1);
+  platform.key('B');
+  EXPECT_EQ(app->game.thinking, 0);
+  EXPECT_EQ(app->game.setupState, 1);
+  int threads = platform.threadsStarted();
+  tick(5);
+  EXPECT_EQ(app->game.setupState, 2);
+  EXPECT_EQ(platform.threadsStarted(), threads);
+  // Ending the set-up lets the analysis start again.
+  platform.key('B');
+  tick(2);
+  EXPECT_EQ(app->game.setupState, 0);
+  EXPECT_EQ(app->game.thinkKind, ThinkKind::AnalyzePosition);
+  EXPECT_EQ(platform.threadsStarted(), threads + 1);
+}
+
 TEST_F(ComputerTurns, SuggestionMarksALegalMoveAndPlaysNothing) {
   platform.command(ids::kComputerOff);
   tick();  // the first refresh shows "The Game Begins."
