@@ -61,6 +61,17 @@ class DcCanvas : public Canvas {
 // system's sans-serif face.
 wxFont templateFont(const DialogTemplate& t);
 
+// Dialog units of a font: a horizontal unit is a quarter of the font's
+// average character width (over the 52 letters, rounded as the window system
+// does), a vertical unit an eighth of its height.
+struct DialogUnits {
+  int baseX = 6;
+  int baseY = 13;
+  explicit DialogUnits(const wxFont& font);
+  wxPoint toPixels(int x, int y) const;
+  wxSize toPixels(const wxSize& size) const;
+};
+
 // Builds the controls of a template on `parent` (a panel or a dialog whose
 // font is the template's), positions converted from dialog units by that
 // font. Controls with an id are returned by id.

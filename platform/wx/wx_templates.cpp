@@ -1,14 +1,15 @@
 // Windows built from our dialog templates: the side panel's controls and the
 // modal dialogs. Positions and sizes are in dialog units, converted to pixels
-// by the template's font as the window system does (a horizontal unit is a
-// quarter of the font's average character width, a vertical unit an eighth
-// of its height).
+// by the template's own font as the window system does (a horizontal unit is
+// a quarter of the font's average character width, a vertical unit an eighth
+// of its height), not by the toolkit's default font.
 //
 // Notifications: push buttons, check boxes and the owner-drawn button report
 // a press; edit boxes report the person's typing (texts set by the program
 // are set without a notification); multi-line edit boxes also report
 // gaining and losing the keyboard focus and scrolling with the wheel.
 #include <wx/dcbuffer.h>
+#include <wx/dcscreen.h>
 #include <wx/statbmp.h>
 
 #include <optional>
@@ -25,6 +26,24 @@ wxFont templateFont(const DialogTemplate& t) {
       t.fontName != "MS Shell Dlg")
     info.FaceName(toWx(t.fontName));
   return wxFont(info);
+}
+
+DialogUnits::DialogUnits(const wxFont& font) {
+  wxScreenDC dc;
+  dc.SetFont(font);
+  wxCoord width = 0, height = 0;
+  dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &width, &height);
+  if (width > 0) baseX = (width / 26 + 1) / 2;
+  if (height > 0) baseY = height;
+}
+
+wxPoint DialogUnits::toPixels(int x, int y) const {
+  return wxPoint(wxMulDivInt32(x, baseX, 4), wxMulDivInt32(y, baseY, 8));
+}
+
+wxSize DialogUnits::toPixels(const wxSize& size) const {
+  wxPoint p = toPixels(size.GetWidth(), size.GetHeight());
+  return wxSize(p.x, p.y);
 }
 
 namespace {
@@ -80,9 +99,10 @@ class OwnerDrawButton : public wxWindow {
 BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const OwnerDraw& ownerDraw,
                             const ControlCommand& command) {
   BuiltControls built;
+  const DialogUnits units(templateFont(t));
   for (const DialogControl& c : t.controls) {
-    const wxPoint pos = parent->ConvertDialogToPixels(wxPoint(c.x, c.y));
-    const wxSize size = parent->ConvertDialogToPixels(wxSize(c.width, c.height));
+    const wxPoint pos = units.toPixels(c.x, c.y);
+    const wxSize size = units.toPixels(wxSize(c.width, c.height));
     const int id = c.id >= 0 ? c.id : wxID_ANY;
     const wxString text = toWx(c.text);
     wxWindow* w = nullptr;
@@ -194,7 +214,7 @@ class TemplateDialog : public wxDialog, public DialogContext {
                  wxDEFAULT_DIALOG_STYLE),
         handler_(handler) {
     SetFont(templateFont(t));
-    SetClientSize(ConvertDialogToPixels(wxSize(t.width, t.height)));
+    SetClientSize(DialogUnits(templateFont(t)).toPixels(wxSize(t.width, t.height)));
     for (const DialogControl& c : t.controls)
       if (c.kind == ControlKind::DefaultPushButton && c.id >= 0) defaultId_ = c.id;
     controls_ = buildControls(this, t, OwnerDraw{}, [this](int id) {
