@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -151,25 +152,48 @@ inline int finalMargin(uint64_t own, uint64_t opp) {
   return 0;
 }
 
-// Negamax alpha-beta: the exact disc margin for the side to move.
+// Number of legal moves of `own`.
+inline int mobility(uint64_t own, uint64_t opp) {
+  int n = 0;
+  for (uint64_t empty = ~(own | opp); empty; empty &= empty - 1) {
+    if (flipsOf(own, opp, std::countr_zero(empty))) ++n;
+  }
+  return n;
+}
+
+// Negamax alpha-beta: the exact disc margin for the side to move. With many
+// empty squares the moves that leave the opponent fewest replies go first.
 inline int solveMargin(uint64_t own, uint64_t opp, int alpha, int beta, bool passed = false) {
-  uint64_t empty = ~(own | opp);
-  bool moved = false;
-  int best = -65;
-  while (empty) {
+  struct Child {
+    uint64_t own, opp;
+    int replies;
+  };
+  Child children[32];
+  int count = 0;
+  for (uint64_t empty = ~(own | opp); empty && count < 32; empty &= empty - 1) {
     const int sq = std::countr_zero(empty);
-    empty &= empty - 1;
     const uint64_t f = flipsOf(own, opp, sq);
     if (!f) continue;
-    moved = true;
-    const int v = -solveMargin(opp & ~f, own | f | (uint64_t{1} << sq), -beta, -alpha);
+    children[count++] = {opp & ~f, own | f | (uint64_t{1} << sq), 0};
+  }
+  if (count == 0) {
+    if (passed) return finalMargin(own, opp);
+    return -solveMargin(opp, own, -beta, -alpha, true);
+  }
+  if (std::popcount(~(own | opp)) > 8) {
+    for (int i = 0; i < count; ++i)
+      children[i].replies = mobility(children[i].own, children[i].opp);
+    std::stable_sort(children, children + count,
+                     [](const Child& a, const Child& b) { return a.replies < b.replies; });
+  }
+  int best = -65;
+  for (int i = 0; i < count; ++i) {
+    const int v = -solveMargin(children[i].own, children[i].opp, -beta, -alpha);
     if (v > best) best = v;
     if (v > alpha) alpha = v;
-    if (alpha >= beta) return best;
+    if (alpha >= beta) break;
   }
-  if (moved) return best;
-  if (passed) return finalMargin(own, opp);
-  return -solveMargin(opp, own, -beta, -alpha, true);
+  return best;
 }
 
 // The exact score of a board in the engine's units: 3 points per disc of
