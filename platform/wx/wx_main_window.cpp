@@ -127,15 +127,28 @@ void ClientArea::onMouse(wxMouseEvent& e) {
     action = MouseAction::RightUp;
   else if (type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK)
     action = MouseAction::MiddleDown;
-  else if (type == wxEVT_MOTION)
-    action = MouseAction::Move;
+  else if (type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW)
+    action = MouseAction::Move;  // entering the window is a move to where the pointer is
   if (action) {
+    if (*action == MouseAction::Move) lastMove_ = wxPoint(x, y);
     impl_.dispatch(e.ShiftDown(), e.ControlDown(),
                    [&](WindowHandler& h) { h.onMouse(*action, x, y); });
-  } else if (type == wxEVT_ENTER_WINDOW) {
-    impl_.dispatch(e.ShiftDown(), e.ControlDown(), [](WindowHandler& h) { h.onSetCursor(); });
   }
   e.Skip();
+}
+
+void ClientArea::pollPointer() {
+  // Some toolkits hold back pointer motion while nothing else happens; a
+  // pointer that moved over the client area without a report gets one here.
+  if (!IsShownOnScreen() || !GetParent()->IsEnabled()) return;
+  const wxPoint screen = wxGetMousePosition();
+  if (wxFindWindowAtPoint(screen) != this) return;
+  const wxPoint p = ScreenToClient(screen);
+  if (p == lastMove_) return;
+  lastMove_ = p;
+  const wxMouseState state = wxGetMouseState();
+  impl_.dispatch(state.ShiftDown(), state.ControlDown(),
+                 [p](WindowHandler& h) { h.onMouse(MouseAction::Move, p.x, p.y); });
 }
 
 void ClientArea::onKeyDown(wxKeyEvent& e) {
@@ -178,6 +191,7 @@ void MainFrame::onTimer(wxTimerEvent& e) {
   // Ticks count only once the message loop runs: a message box shown during
   // start-up must not let the tick start the computer early.
   if (!impl_.loopRunning) return;
+  client_->pollPointer();
   const int id = e.GetId();
   impl_.dispatch(impl_.shiftNow(), impl_.ctrlNow(), [id](WindowHandler& h) { h.onTimer(id); });
 }

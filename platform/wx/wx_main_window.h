@@ -22,6 +22,9 @@ class ClientArea : public wxWindow {
   // Draws into the off-screen copy; what is drawn is shown at the next paint.
   Canvas& canvas() { return *canvas_; }
 
+  // Reports a pointer move the toolkit has not reported yet (called by the tick).
+  void pollPointer();
+
   bool AcceptsFocus() const override { return true; }
   bool AcceptsFocusFromKeyboard() const override { return true; }
 
@@ -37,6 +40,7 @@ class ClientArea : public wxWindow {
   wxMemoryDC copyDc_;
   std::unique_ptr<wxp::DcCanvas> canvas_;
   bool needsProgramPaint_ = true;
+  wxPoint lastMove_{-1, -1};  // the latest pointer position reported as a move
 };
 
 class MainFrame : public wxFrame {

@@ -88,6 +88,14 @@ TEST(WindowTest, StartPositionIsDrawnWithPanel) {
   EXPECT_EQ(background.g, 0x44);
   EXPECT_EQ(background.b, 0x44);
   EXPECT_TRUE(gui.screenshot(screenshotPath("start")));
+
+  // Over the board the cursor is a disc of the side to move; beside it, the arrow.
+  gui.moveTo(GuiSession::cellCentreX(2), GuiSession::cellCentreY(5));
+  EXPECT_TRUE(gui.waitFor([](const ProgramState& s) { return s.get("cursor") == "black"; }))
+      << gui.state().get("cursor");
+  gui.moveTo(30, 450);
+  EXPECT_TRUE(gui.waitFor([](const ProgramState& s) { return s.get("cursor") == "arrow"; }))
+      << gui.state().get("cursor");
 }
 
 TEST(WindowTest, ClickOnD3PlacesBlackAndTheComputerAnswers) {
