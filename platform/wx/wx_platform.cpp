@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/wx/wx_internal.h"
@@ -98,6 +99,15 @@ std::unique_ptr<WxPlatform> WxPlatform::create(const std::string& programName, s
   name = programName.empty() ? "vantel" : programName;
   static char* argv[] = {name.data(), nullptr};
   static int argc = 1;
+  // A toolkit assertion is reported on stderr instead of in a dialog that
+  // would stop the program.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(
+        stderr, "vantel: toolkit assertion %s failed in %s (%s:%d) %s\n",
+        static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(func.utf8_str()),
+        static_cast<const char*>(file.utf8_str()), line, static_cast<const char*>(msg.utf8_str()));
+  });
   wxApp::SetInstance(new VantelWxApp);
   if (!wxEntryStart(argc, argv)) {
     error = "cannot open the display";
