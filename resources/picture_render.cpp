@@ -203,9 +203,9 @@ Colour shade(const DiscHit& hit) {
   const double ambient = white ? 0.42 : 0.55;
   const double kd = white ? 0.72 : 0.6;
   const double ks = white ? 0.35 : 0.6;
-  const double spec = ks * std::pow(facing, white ? 48.0 : 36.0);
+  const double highlight = ks * std::pow(facing, white ? 48.0 : 36.0);
   Colour c = scale(albedo, ambient + kd * diffuse);
-  return {c.r + spec, c.g + spec, c.b + spec};
+  return {c.r + highlight, c.g + highlight, c.b + highlight};
 }
 
 // Coverage and colour of the disc over pixel (x, y) of a picture whose disc
