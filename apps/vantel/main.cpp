@@ -78,6 +78,11 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
       stateFile = std::make_unique<StateFile>(stateFilePath, app, *platform);
       platform->setAfterEventHook([&stateFile] { stateFile->update(); });
     }
+    // The hook goes before the state file it writes.
+    struct HookReset {
+      WxPlatform& platform;
+      ~HookReset() { platform.setAfterEventHook({}); }
+    } hookReset{*platform};
 
     loadOpenings(openingNames(), resolveDataFile(kOpeningsFileName));
     if (loadSettings(app.settings, app.game) && !app.game.defaultName.empty())
