@@ -1,0 +1,158 @@
+// Midgame search benchmark: the computer's move at the level "16 ply, 22 ply
+// end" from a set of 8-move openings (the XOT list), with nodes,
+// milliseconds and nodes per second per position and in total.
+//
+//   bench-midgame [--count N] [--level ID] [--tt K] [--weights archive|zero|flat|spread]
+//                 [--openings FILE]
+//
+// Weights: the program's Pattern.pwa when it loads ("archive", the default,
+// falling back to zero weights), all-zero weights, the all-128 image
+// (every weight 0), or a fixed image of bytes spread around 128. With zero
+// or flat weights every position evaluates alike (zero weights even fall
+// outside the midgame window), so only real or spread weights give a
+// representative tree.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/board/board_text.h"
+#include "engine/engine.h"
+#include "engine/engine_context.h"
+#include "engine/eval/pattern_weights.h"
+#include "engine/search/driver.h"
+
+namespace {
+
+using namespace vantel;
+
+std::string defaultOpenings() {
+  const std::filesystem::path fromSource = std::filesystem::path(__FILE__).parent_path() / ".." /
+                                           ".." / "shared" / "openings" / "xot-large.txt";
+  if (std::filesystem::exists(fromSource)) return fromSource.string();
+  return "../shared/openings/xot-large.txt";
+}
+
+void loadSpreadWeights() {
+  std::vector<uint8_t> image(kCoefficientImageBytes);
+  Random random;
+  random.seedRandom(2024);
+  for (uint8_t& b : image) b = static_cast<uint8_t>(104 + random.nextRandom() % 49);
+  for (int stage = 0; stage < kLoadedStageCount; ++stage) {
+    const float zero = 0.0f;
+    std::memcpy(&image[stage * kStageBytes + kParityWeightOffset], &zero, 4);
+    std::memcpy(&image[stage * kStageBytes + kTempoWeightOffset], &zero, 4);
+  }
+  loadCoefficientImage(image);
+  averageDerivedStages();
+}
+
+std::string chooseWeights(const std::string& choice) {
+  if (choice == "zero") {
+    initEngine(EngineInitOptions{"", ""});
+    clearPatternWeights();
+    averageDerivedStages();
+    return "zero weights";
+  }
+  if (choice == "flat") {
+    initEngine(EngineInitOptions{"", ""});
+    std::vector<uint8_t> image(kCoefficientImageBytes, 128);
+    for (int stage = 0; stage < kLoadedStageCount; ++stage) {
+      const float zero = 0.0f;
+      std::memcpy(&image[stage * kStageBytes + kParityWeightOffset], &zero, 4);
+      std::memcpy(&image[stage * kStageBytes + kTempoWeightOffset], &zero, 4);
+    }
+    loadCoefficientImage(image);
+    averageDerivedStages();
+    return "all-128 image (every weight 0)";
+  }
+  if (choice == "spread") {
+    initEngine(EngineInitOptions{"", ""});
+    loadSpreadWeights();
+    return "spread test weights";
+  }
+  const EngineInitResult init = initEngine(EngineInitOptions{"", "Pattern.pwa"});
+  return init.errors.empty() ? "Pattern.pwa" : "zero weights (Pattern.pwa not loaded)";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 8;
+  int level = 59;
+  int sizeIndex = 5;
+  std::string weights = "archive";
+  std::string openings = defaultOpenings();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--count" && i + 1 < argc) {
+      count = std::atoi(argv[++i]);
+    } else if (a == "--level" && i + 1 < argc) {
+      level = std::atoi(argv[++i]);
+    } else if (a == "--tt" && i + 1 < argc) {
+      sizeIndex = std::atoi(argv[++i]);
+    } else if (a == "--weights" && i + 1 < argc) {
+      weights = argv[++i];
+    } else if (a == "--openings" && i + 1 < argc) {
+      openings = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: bench-midgame [--count N] [--level ID] [--tt K] "
+                   "[--weights archive|zero|flat|spread] [--openings FILE]\n");
+      return 2;
+    }
+  }
+  std::printf("weights: %s; level %d; table size index %d\n\n", chooseWeights(weights).c_str(),
+              level, sizeIndex);
+
+  std::ifstream in(openings);
+  if (!in) {
+    std::fprintf(stderr, "cannot open %s\n", openings.c_str());
+    return 1;
+  }
+  auto ctx = std::make_unique<EngineContext>();
+  ctx->table.allocateTable(sizeIndex);
+  auto game = std::make_unique<CurrentGame>();
+  game->thinkKind.store(ThinkKind::PlayMove);
+  SearchHost host;
+  if (!applyLevel(host.settings, level)) {
+    std::fprintf(stderr, "level must be 51..59\n");
+    return 2;
+  }
+  host.game = game.get();
+
+  std::printf("%-4s %-18s %-4s %8s %6s %14s %9s %12s\n", "#", "opening", "move", "eval", "depth",
+              "nodes", "ms", "nodes/s");
+  uint64_t totalNodes = 0;
+  int64_t totalMs = 0;
+  int n = 0;
+  for (std::string line; n < count && std::getline(in, line);) {
+    auto squares = parseMoveString(line);
+    GameBoard board = initialBoard();
+    if (!squares || !playMoveString(board, *squares)) continue;
+    ++n;
+    const auto start = std::chrono::steady_clock::now();
+    const ComputerMoveResult r = computerMove(*ctx, host, board.sideToMove(), board, 0);
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    const uint64_t nodes = ctx->search.nodeCount;
+    totalNodes += nodes;
+    totalMs += ms;
+    const double shown = (board.sideToMove() == kWhite ? r.score : -r.score) * 0.3125;
+    std::printf("%-4d %-18s %-4s %+8.1f %6d %14llu %9lld %12.0f\n", n, line.c_str(),
+                squareName(r.move).c_str(), shown, r.depth, static_cast<unsigned long long>(nodes),
+                static_cast<long long>(ms),
+                ms > 0 ? static_cast<double>(nodes) * 1000.0 / static_cast<double>(ms) : 0.0);
+    std::fflush(stdout);
+  }
+  std::printf(
+      "total: %d positions, %llu nodes, %lld ms, %.0f nodes/s\n", n,
+      static_cast<unsigned long long>(totalNodes), static_cast<long long>(totalMs),
+      totalMs > 0 ? static_cast<double>(totalNodes) * 1000.0 / static_cast<double>(totalMs) : 0.0);
+  return 0;
+}

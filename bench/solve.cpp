@@ -1,0 +1,184 @@
+// Exact-solve benchmark: solves FForum positions as the Level menu's
+// "&Perfect" does and prints per position the move, the disc margin against
+// the published one, nodes, milliseconds and nodes per second, then totals
+// per set. Sets: FFO #40..#44 (the first five lines of fforum-40-59.obf) and
+// fforum-1-19.obf as a whole.
+//
+//   bench-solve [--set ffo40|fforum|all] [--tt K] [--weights archive|zero|flat|spread]
+//               [--positions DIR]
+//
+// Weights: the program's Pattern.pwa when it loads ("archive", the default,
+// falling back to zero weights), all-zero weights, the all-128 image
+// (every weight 0), or a fixed image of bytes spread around 128 (so
+// evaluations vary from position to position).
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/board/board_text.h"
+#include "engine/engine.h"
+#include "engine/engine_context.h"
+#include "engine/eval/pattern_weights.h"
+#include "engine/search/driver.h"
+
+namespace {
+
+using namespace vantel;
+
+// The shared test positions live beside the project: ../shared/positions.
+std::string defaultPositionsDir() {
+  const std::filesystem::path fromSource =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "positions";
+  if (std::filesystem::exists(fromSource)) return fromSource.string();
+  return "../shared/positions";
+}
+
+void loadSpreadWeights() {
+  std::vector<uint8_t> image(kCoefficientImageBytes);
+  Random random;
+  random.seedRandom(2024);
+  for (uint8_t& b : image) b = static_cast<uint8_t>(104 + random.nextRandom() % 49);
+  for (int stage = 0; stage < kLoadedStageCount; ++stage) {
+    const float zero = 0.0f;
+    std::memcpy(&image[stage * kStageBytes + kParityWeightOffset], &zero, 4);
+    std::memcpy(&image[stage * kStageBytes + kTempoWeightOffset], &zero, 4);
+  }
+  loadCoefficientImage(image);
+  averageDerivedStages();
+}
+
+// Loads the chosen weights and returns their description.
+std::string chooseWeights(const std::string& choice) {
+  if (choice == "zero") {
+    initEngine(EngineInitOptions{"", ""});
+    clearPatternWeights();
+    averageDerivedStages();
+    return "zero weights";
+  }
+  if (choice == "flat") {
+    initEngine(EngineInitOptions{"", ""});
+    std::vector<uint8_t> image(kCoefficientImageBytes, 128);
+    for (int stage = 0; stage < kLoadedStageCount; ++stage) {
+      const float zero = 0.0f;
+      std::memcpy(&image[stage * kStageBytes + kParityWeightOffset], &zero, 4);
+      std::memcpy(&image[stage * kStageBytes + kTempoWeightOffset], &zero, 4);
+    }
+    loadCoefficientImage(image);
+    averageDerivedStages();
+    return "all-128 image (every weight 0)";
+  }
+  if (choice == "spread") {
+    initEngine(EngineInitOptions{"", ""});
+    loadSpreadWeights();
+    return "spread test weights";
+  }
+  const EngineInitResult init = initEngine(EngineInitOptions{"", "Pattern.pwa"});
+  return init.errors.empty() ? "Pattern.pwa" : "zero weights (Pattern.pwa not loaded)";
+}
+
+struct Line {
+  GameBoard board;
+  int published = 0;
+};
+
+std::vector<Line> readSet(const std::string& path, size_t limit) {
+  std::vector<Line> out;
+  std::ifstream in(path);
+  if (!in) std::fprintf(stderr, "cannot open %s\n", path.c_str());
+  const std::regex move(R"([A-H][1-8]:([+-]?\d+))");
+  for (std::string text; out.size() < limit && std::getline(in, text);) {
+    if (text.size() < 66) continue;
+    auto board = parseBoardText(text.substr(0, 66));
+    if (!board) continue;
+    Line line{*board, -100};
+    for (std::sregex_iterator it(text.begin() + 66, text.end(), move), end; it != end; ++it) {
+      line.published = std::max(line.published, std::stoi((*it)[1]));
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+struct Totals {
+  uint64_t nodes = 0;
+  int64_t ms = 0;
+  int wrong = 0;
+};
+
+Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines, int sizeIndex) {
+  auto ctx = std::make_unique<EngineContext>();
+  ctx->table.allocateTable(sizeIndex);
+  auto game = std::make_unique<CurrentGame>();
+  game->thinkKind.store(ThinkKind::SolvePerfect);
+  SearchHost host;
+  applyLevel(host.settings, 59);
+  host.game = game.get();
+  Totals t;
+  std::printf("%s\n%-4s %-4s %6s %6s %14s %9s %12s\n", name, "#", "move", "score", "publ", "nodes",
+              "ms", "nodes/s");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const GameBoard& b = lines[i].board;
+    const auto start = std::chrono::steady_clock::now();
+    const ComputerMoveResult r = computerMove(*ctx, host, b.sideToMove(), b, 0);
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    const int margin = (b.sideToMove() == kWhite ? r.score : -r.score) / 3;
+    const uint64_t nodes = ctx->search.nodeCount;
+    t.nodes += nodes;
+    t.ms += ms;
+    if (margin != lines[i].published) ++t.wrong;
+    std::printf("%-4d %-4s %+6d %+6d %14llu %9lld %12.0f%s\n", firstNumber + static_cast<int>(i),
+                squareName(r.move).c_str(), margin, lines[i].published,
+                static_cast<unsigned long long>(nodes), static_cast<long long>(ms),
+                ms > 0 ? static_cast<double>(nodes) * 1000.0 / static_cast<double>(ms) : 0.0,
+                margin == lines[i].published ? "" : "  WRONG");
+    std::fflush(stdout);
+  }
+  std::printf("total %s: %llu nodes, %lld ms, %.0f nodes/s, %d wrong\n\n", name,
+              static_cast<unsigned long long>(t.nodes), static_cast<long long>(t.ms),
+              t.ms > 0 ? static_cast<double>(t.nodes) * 1000.0 / static_cast<double>(t.ms) : 0.0,
+              t.wrong);
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string set = "all";
+  std::string weights = "archive";
+  int sizeIndex = 5;  // 128 MB
+  std::string dir = defaultPositionsDir();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--set" && i + 1 < argc) {
+      set = argv[++i];
+    } else if (a == "--weights" && i + 1 < argc) {
+      weights = argv[++i];
+    } else if (a == "--positions" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (a == "--tt" && i + 1 < argc) {
+      sizeIndex = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr,
+                   "usage: bench-solve [--set ffo40|fforum|all] [--tt K] "
+                   "[--weights archive|zero|flat|spread] [--positions DIR]\n");
+      return 2;
+    }
+  }
+  std::printf("weights: %s; table size index %d\n\n", chooseWeights(weights).c_str(), sizeIndex);
+  int wrong = 0;
+  if (set == "ffo40" || set == "all") {
+    wrong += runSet("FFO #40-#44", 40, readSet(dir + "/fforum-40-59.obf", 5), sizeIndex).wrong;
+  }
+  if (set == "fforum" || set == "all") {
+    wrong += runSet("fforum-1-19", 1, readSet(dir + "/fforum-1-19.obf", 19), sizeIndex).wrong;
+  }
+  return wrong == 0 ? 0 : 1;
+}
