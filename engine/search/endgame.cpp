@@ -109,6 +109,31 @@ void buildEmptiesList(EngineContext& ctx, const Position& position, int hint) {
 
 namespace {
 
+// Light disc updates: only the row, column, diagonal and anti-diagonal
+// indices and the Black count, as the solver needs no hash, no 3x3 regions
+// and no evaluation. Flipping to Black adds each increment once, to White
+// subtracts it.
+inline void flipLight(Position& work, int square, int sign) {
+  const SquareSlots& s = SquareSlotTable[square];
+  uint16_t* L = work.lines;
+  L[s.slot[0]] = static_cast<uint16_t>(L[s.slot[0]] + sign * s.inc[0]);
+  L[s.slot[1]] = static_cast<uint16_t>(L[s.slot[1]] + sign * s.inc[1]);
+  L[s.slot[2]] = static_cast<uint16_t>(L[s.slot[2]] + sign * s.inc[2]);
+  L[s.slot[3]] = static_cast<uint16_t>(L[s.slot[3]] + sign * s.inc[3]);
+}
+
+// Flips the squares from, from + step, ..., to (skipping the move's own
+// square) to the colour of `sign`; returns how many.
+inline int flipRun(Position& work, int step, int from, int to, int skip, int sign) {
+  int n = 0;
+  for (int sq = from; sq <= to; sq += step) {
+    if (sq == skip) continue;
+    flipLight(work, sq, sign);
+    ++n;
+  }
+  return n;
+}
+
 // Flips, in light form, the discs that colour's move at square flips along
 // the row, column, diagonal and anti-diagonal, in that order. Returns false
 // (nothing changed) when the move flips nothing.
@@ -118,48 +143,43 @@ inline bool flipLinesLight(Position& work, int square, int colour) {
   const SquareSlots& slots = SquareSlotTable[square];
   const SquareLinePosEntry& pos = SquareLinePos[square];
   const int rangeBase = colour == kWhite ? 0 : 16;
-  bool any = false;
-  // Row.
-  {
-    const uint8_t* seg =
-        FlipRangesByPosition[work.lines[slots.slot[0]]].b + rangeBase + 2 * (pos.row - 1);
-    if (seg[0] != 0) {
-      any = true;
-      flipSegment(work, 1, 8 * r + seg[0] - 1, 8 * r + seg[1] - 1, square, colour, false);
-    }
+  const int sign = colour == kWhite ? -1 : 1;
+  // Read all four segments first: flips along one line never change the
+  // other three lines through the move's square.
+  const uint8_t* row =
+      FlipRangesByPosition[work.lines[slots.slot[0]]].b + rangeBase + 2 * (pos.row - 1);
+  const uint8_t* column =
+      FlipRangesByPosition[work.lines[slots.slot[1]]].b + rangeBase + 2 * (pos.column - 1);
+  const uint8_t* diag =
+      FlipRangesByPosition[work.lines[slots.slot[2]]].b + rangeBase + 2 * (pos.diag - 1);
+  const uint8_t* anti =
+      FlipRangesByPosition[work.lines[slots.slot[3]]].b + rangeBase + 2 * (pos.antiDiag - 1);
+  const uint8_t row0 = row[0], row1 = row[1];
+  const uint8_t col0 = column[0], col1 = column[1];
+  const uint8_t diag0 = diag[0], diag1 = diag[1];
+  const uint8_t anti0 = anti[0], anti1 = anti[1];
+  if ((row0 | col0 | diag0 | anti0) == 0) return false;
+  int flipped = 0;
+  if (row0 != 0) flipped += flipRun(work, 1, 8 * r + row0 - 1, 8 * r + row1 - 1, square, sign);
+  if (col0 != 0) {
+    flipped += flipRun(work, 8, 8 * (col0 - 1) + c, 8 * (col1 - 1) + c, square, sign);
   }
-  // Column.
-  {
-    const uint8_t* seg =
-        FlipRangesByPosition[work.lines[slots.slot[1]]].b + rangeBase + 2 * (pos.column - 1);
-    if (seg[0] != 0) {
-      any = true;
-      flipSegment(work, 8, 8 * (seg[0] - 1) + c, 8 * (seg[1] - 1) + c, square, colour, false);
-    }
+  if (diag0 != 0) {
+    const int d = 8 * (c - r + 7);
+    flipped += flipRun(work, 9, DiagSquare[d + diag0], DiagSquare[d + diag1], square, sign);
   }
-  // Diagonal.
-  {
-    const uint8_t* seg =
-        FlipRangesByPosition[work.lines[slots.slot[2]]].b + rangeBase + 2 * (pos.diag - 1);
-    if (seg[0] != 0) {
-      any = true;
-      const int d = c - r + 7;
-      flipSegment(work, 9, DiagSquare[8 * d + seg[0]], DiagSquare[8 * d + seg[1]], square, colour,
-                  false);
-    }
+  if (anti0 != 0) {
+    const int a = 8 * (c + r);
+    flipped += flipRun(work, 7, AntiDiagSquare[a + anti1], AntiDiagSquare[a + anti0], square, sign);
   }
-  // Anti-diagonal.
-  {
-    const uint8_t* seg =
-        FlipRangesByPosition[work.lines[slots.slot[3]]].b + rangeBase + 2 * (pos.antiDiag - 1);
-    if (seg[0] != 0) {
-      any = true;
-      const int a = c + r;
-      flipSegment(work, 7, AntiDiagSquare[8 * a + seg[1]], AntiDiagSquare[8 * a + seg[0]], square,
-                  colour, false);
-    }
-  }
-  return any;
+  work.blackDiscs = static_cast<uint8_t>(work.blackDiscs + sign * flipped);
+  return true;
+}
+
+// Places a disc in light form.
+inline void placeLight(Position& work, int square, int colour) {
+  flipLight(work, square, colour);  // White adds each increment once, Black twice
+  if (colour == kBlack) work.blackDiscs += 1;
 }
 
 }  // namespace
@@ -214,7 +234,7 @@ int solveEndgame(EngineContext& ctx, int k, int alpha, int beta, int colour, int
     }
     work.discs += 1;
     st.nodeCount += 1;
-    placeDiscLight(work, s, colour);
+    placeLight(work, s, colour);
     list[static_cast<size_t>(i)] = kNoSquare;
     int v;
     if (work.discs == 63) {
