@@ -59,6 +59,10 @@ struct AppHooks {
   // when handled.
   std::function<bool(int id)> command;
   std::function<bool(int key)> key;
+  // Tick step of a development tool that works in slices (tournament,
+  // solving, learning); returns true while one runs, and the tick then does
+  // nothing else.
+  std::function<bool()> toolStep;
 };
 
 class App : public WindowHandler {

@@ -96,6 +96,7 @@ void App::playHumanMove(int column, int row) {
 void App::onTimerTick() {
   std::string text;
   if (game.takeInfoText(text)) showInfoText(text);
+  if (hooks.toolStep && hooks.toolStep()) return;
   if (game.fileGameActive) {
     if (hooks.fileGameStep) hooks.fileGameStep();
   } else if (game.animationFrame != -1) {

@@ -22,6 +22,7 @@
 #include "platform/wx/wx_platform.h"
 #include "records/saved_game.h"
 #include "records/settings_file.h"
+#include "tools/devtools/app_tools.h"
 #include "ui/app.h"
 #include "ui/command_line.h"
 #include "ui/ids.h"
@@ -73,6 +74,8 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
   int exitCode = 0;
   {
     App app(*platform);
+    // Tournament, solving, learning and the file-system game.
+    DevTools devTools(app);
     std::unique_ptr<StateFile> stateFile;
     if (!stateFilePath.empty()) {
       stateFile = std::make_unique<StateFile>(stateFilePath, app, *platform);

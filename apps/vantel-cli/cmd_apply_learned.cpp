@@ -1,0 +1,69 @@
+// vantel-cli apply-learned [--archive FILE]: the apply command in the
+// current directory. Loads the weights archive as the program does at
+// start-up, writes the learned weights of "gradienE.val" into stage 3,
+// writes the coefficient image "newcoeff.dat" and, with --archive, also packs
+// that image into a new weight archive FILE.
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "apps/vantel-cli/cli.h"
+#include "engine/engine.h"
+#include "engine/eval/pattern_weights.h"
+#include "engine/eval/weight_archive_writer.h"
+#include "engine/game/file_io.h"
+#include "tools/devtools/learned_weights.h"
+
+namespace vantel::cli {
+namespace {
+
+int runApplyLearned(const std::vector<std::string>& args) {
+  std::string archive;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--archive") {
+      if (i + 1 >= args.size()) return usageError("apply-learned", "--archive needs a file name");
+      archive = args[++i];
+    } else {
+      return usageError("apply-learned", "unknown argument '" + a + "'");
+    }
+  }
+  EngineInitOptions init;
+  init.bookPath.clear();
+  EngineInitResult loaded = initEngine(init);
+  for (const std::string& message : loaded.errors)
+    std::fprintf(stderr, "vantel-cli: %s (stages 0..2 stay zero)\n", message.c_str());
+
+  ApplyLearnedResult r = applyLearnedWeights(ensureLearnTables(), "");
+  if (r.load == LearnedLoadStatus::Missing)
+    std::fprintf(stderr, "vantel-cli: no %s; stage 3 is all zero weights\n",
+                 kLearnedWeightsFileName);
+  if (r.load == LearnedLoadStatus::TooShort)
+    return runtimeError(std::string(kLearnedWeightsFileName) + " is too short");
+  if (!r.coefficientsWritten) return runtimeError(r.error);
+  std::printf("%s written\n", kCoefficientFileName);
+  if (!archive.empty()) {
+    std::vector<uint8_t> image(kCoefficientImageBytes);
+    coefficientImage(std::span<uint8_t, kCoefficientImageBytes>(image.data(), image.size()));
+    std::string error;
+    auto packed = packCoefficientImage(image, &error);
+    if (!packed) return runtimeError("cannot pack the archive: " + error);
+    if (!writeFileAtomically(
+            archive,
+            std::string_view(reinterpret_cast<const char*>(packed->data()), packed->size()),
+            &error))
+      return runtimeError(error);
+    std::printf("%s written\n", archive.c_str());
+  }
+  return kExitOk;
+}
+
+CliRegistration reg{
+    {"apply-learned",
+     "apply-learned [--archive FILE]   write the learned weights of gradienE.val into stage 3 and "
+     "newcoeff.dat in the current directory (and pack a new weight archive FILE)",
+     runApplyLearned}};
+
+}  // namespace
+}  // namespace vantel::cli

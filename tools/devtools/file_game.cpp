@@ -1,0 +1,142 @@
+// The file-system game's tick step and its exchange-file writer.
+#include "tools/devtools/file_game.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/game/file_io.h"
+#include "records/game_log.h"
+#include "tools/devtools/learned_weights.h"
+#include "ui/app.h"
+#include "ui/ids.h"
+
+namespace vantel {
+
+namespace {
+
+constexpr size_t kLineLimit = 80;  // the first line, at most 79 characters
+
+void onPeerMoveApplied(void* context) { static_cast<App*>(context)->moveApplied(); }
+
+bool fileExists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace
+
+FileGame::FileGame(App& app) : FileGame(app, Options{}) {}
+
+FileGame::FileGame(App& app, Options options) : app_(app), options_(std::move(options)) {}
+
+std::string FileGame::path(const char* name) const {
+  return toolFilePath(options_.directory, name);
+}
+
+void FileGame::stopWithMessage(const std::string& text) {
+  app_.game.fileGameActive = 0;
+  pending_.reset();
+  app_.showInfoText(text);
+}
+
+void FileGame::writeMove(const std::string& text) {
+  if (text.empty()) return;
+  Pending p;
+  p.text = text.substr(0, text[0] == 'p' ? 4 : 2);
+  p.generation = app_.gameGeneration();
+  p.queuedAt = app_.platform().nowMs();
+  pending_ = std::move(p);
+  deliver();
+}
+
+bool FileGame::deliver() {
+  if (!pending_) return true;
+  const int64_t now = app_.platform().nowMs();
+  const std::string out = path(kOutMovesFileName);
+  // The peer has not taken the previous message yet.
+  if (fileExists(out) && now - pending_->queuedAt < options_.peerWaitMs) return false;
+  std::string error;
+  if (writeFileAtomically(out, pending_->text, &error)) {
+    pending_.reset();
+    return true;
+  }
+  if (!pending_->firstFailure) pending_->firstFailure = now;
+  if (now - *pending_->firstFailure >= options_.writeRetryMs)
+    stopWithMessage("Cannot write " + std::string(kOutMovesFileName) + " (" + error +
+                    ").\r\nEnded File System Game");
+  return false;
+}
+
+void FileGame::step() {
+  CurrentGame& g = app_.game;
+  if (!g.fileGameActive) return;
+  if (pending_) {
+    // A message of a game that has been replaced (the file game switched
+    // off and on again) is dropped.
+    if (pending_->generation != app_.gameGeneration())
+      pending_.reset();
+    else if (!deliver())
+      return;
+  }
+
+  const int side = g.board.sideToMove();
+  if (countLegalMoves(g.board, side) == 0) {
+    // The game is over: log it, start the next one with the colours
+    // exchanged.
+    logGame(g, g.playMode, app_.recordUi(), path(kGameLogFileName));
+    app_.resetGame();
+    const PlayMode next =
+        g.playMode == PlayMode::ComputerWhite ? PlayMode::ComputerBlack : PlayMode::ComputerWhite;
+    g.playMode = next;
+    for (int id = ids::kComputerWhite; id <= ids::kComputerAnalyzes; ++id)
+      app_.checkMenuItem(id, id == ids::kComputerWhite - 1 + static_cast<int>(next));
+    app_.updatePlayerNames();
+    return;
+  }
+  if (g.thinking) return;
+
+  const int computer = static_cast<int>(g.playMode.load());
+  const std::string in = path(kInMovesFileName);
+  const bool opened = fileExists(in);
+  app_.platform().sleepMs(options_.readPauseMs);
+  if (opened) {
+    char line[kLineLimit] = {};
+    std::FILE* f = std::fopen(in.c_str(), "rb");
+    bool read = false;
+    if (f != nullptr) {
+      read = std::fgets(line, sizeof line, f) != nullptr;
+      std::fclose(f);
+    }
+    std::error_code ec;
+    std::filesystem::remove(in, ec);
+    if (ec) {
+      stopWithMessage("Cannot delete " + std::string(kInMovesFileName) + " (" + ec.message() +
+                      ").\r\nEnded File System Game");
+      return;
+    }
+    if (read && line[0] != 'p') {
+      const int column = line[0] - 'a';
+      const int row = line[1] - '1';
+      if (column >= 0 && column < 8 && row >= 0 && row < 8) {
+        g.previousBoard = g.board;
+        // An illegal move is ignored without a message.
+        applyMove(column, row, g.board, &g.moves, MoveAppliedHook{&onPeerMoveApplied, &app_});
+      }
+    }
+  } else if (!(side == computer && g.moves.current() == 0)) {
+    return;
+  }
+
+  app_.redrawBoard(g.board);
+  const int toMove = g.board.sideToMove();
+  if (countLegalMoves(g.board, toMove) == 0) return;
+  if (toMove != computer)
+    writeMove("pass");  // the computer has no legal move
+  else
+    app_.startThinking(ThinkKind::PlayMove);
+}
+
+}  // namespace vantel
