@@ -141,6 +141,7 @@ void DevTools::startTournament() {
   const int32_t keepTable = s.useTranspositionTable;
   TournamentJob::Options o;
   o.directory = options_.directory;
+  o.pairs = options_.tournamentPairs;
   s.levelDepth = static_cast<uint8_t>(o.levelDepth);
   s.endgameDepth = static_cast<uint8_t>(o.endgameDepth);
   s.timeDependent = 0;

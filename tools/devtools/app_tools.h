@@ -33,6 +33,7 @@ class DevTools {
   struct Options {
     std::string directory;  // where the tools' files are; empty: the working directory
     std::chrono::milliseconds slice{30};
+    int tournamentPairs = 820;
     FileGame::Options fileGame;
   };
 
