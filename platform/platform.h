@@ -71,6 +71,7 @@ struct MenuEntry {
   std::string text;
   int id = 0;
   std::vector<MenuEntry> children;  // Submenu only
+  bool enabled = true;              // a disabled item is shown greyed and sends nothing
 };
 
 // Dialog templates, positions and sizes in dialog units.

@@ -87,8 +87,10 @@ class App : public WindowHandler {
   std::string settingsPath = kSettingsFileName;
 
   // Creates the main window, the side panel and the 40 ms timer, sets the
-  // menu marks from the settings and starts a new game.
-  bool openWindow();
+  // menu marks from the settings and starts a new game; then opens the saved
+  // game `startGamePath` when one is named (without a dialog or a title
+  // change), before the timer starts and the window shows.
+  bool openWindow(const std::string& startGamePath = {});
 
   // --- Game flow ---------------------------------------------------------
   void resetGame();

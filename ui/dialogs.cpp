@@ -16,8 +16,12 @@ namespace {
 constexpr size_t kNameLimit = 38;      // the name edit boxes take 38 characters
 constexpr uint32_t kPauseLimit = 600;  // a minute; longer pauses are cut to it
 
+// Cuts a name to the limit in bytes, never inside a UTF-8 character.
 std::string limited(std::string text, size_t limit) {
-  if (text.size() > limit) text.resize(limit);
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
   return text;
 }
 

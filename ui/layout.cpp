@@ -1,5 +1,10 @@
 // The menu tree (texts exactly as shown to the person, '&' before the
-// mnemonic) and the side panel "CLIENT" in dialog units.
+// mnemonic), the side panel "CLIENT" and the modal dialogs in dialog units.
+//
+// Besides the menus of the game, the Develop menu offers the commands that
+// otherwise only the dispatcher knows (the table switch, the stop commands,
+// the computer playing on, the opening records and the development tools),
+// and a Help menu offers About.
 #include "ui/layout.h"
 
 #include "ui/ids.h"
@@ -8,15 +13,17 @@ namespace vantel {
 
 namespace {
 
-MenuEntry item(const char* text, int id) { return {MenuEntry::Kind::Item, text, id, {}}; }
-MenuEntry separator() { return {MenuEntry::Kind::Separator, "", 0, {}}; }
+MenuEntry item(const char* text, int id, bool enabled = true) {
+  return {MenuEntry::Kind::Item, text, id, {}, enabled};
+}
+MenuEntry separator() { return {MenuEntry::Kind::Separator, "", 0, {}, true}; }
 MenuEntry submenu(const char* text, std::vector<MenuEntry> children) {
-  return {MenuEntry::Kind::Submenu, text, 0, std::move(children)};
+  return {MenuEntry::Kind::Submenu, text, 0, std::move(children), true};
 }
 
 }  // namespace
 
-std::vector<MenuEntry> menuBar() {
+std::vector<MenuEntry> menuBar(MenuAvailability available) {
   return {
       submenu("&File",
               {item("&New...", 21), item("&Load...", 22), item("&Save as...", 23), separator(),
@@ -64,10 +71,28 @@ std::vector<MenuEntry> menuBar() {
                submenu("&Names", {item("Set Player Name(s)", 93), separator(),
                                   item("Set Player's Name to Default", 95),
                                   item("&Swap Black/White Names", 94)})}),
-      submenu("Develop",
-              {item("Read o-x position from clipboard", 2955), separator(),
-               item("&Evaluate Board (e)", 89), item("&Transposition Table Info (t)", 2977),
-               item("&Perft", 2956), separator(), item("&File System Game", 2958)}),
+      submenu("Develop", {item("Read o-x position from clipboard", 2955),
+                          separator(),
+                          item("&Evaluate Board (e)", 89),
+                          item("&Transposition Table Info (t)", 2977),
+                          item("&Perft", 2956),
+                          separator(),
+                          item("&File System Game", 2958, available.fileGame),
+                          separator(),
+                          item("&Use Transposition Table", 111),
+                          item("&Clear Transposition Table", 112),
+                          separator(),
+                          item("Stop T&hinking", 255),
+                          item("Stop Pla&ying", 256),
+                          separator(),
+                          item("Computer Plays &On (one ply less each move)", 78),
+                          item("&Next Opening Record", 30),
+                          separator(),
+                          item("Self-Play Tourn&ament", 223, available.devTools),
+                          item("&Solve Sampled Positions", 345, available.devTools),
+                          item("Gradient Descent &Learning", 344, available.devTools),
+                          item("E&xport Learned Weights", 346, available.devTools)}),
+      submenu("&Help", {item("&About Vantel...", 1)}),
   };
 }
 
@@ -153,8 +178,8 @@ DialogTemplate aboutDialogTemplate() {
       {-1, K::Icon, 10, 6, 20, 20, "VantelIcon"},
       {-1, K::StaticCentred, 40, 6, 130, 8, "Vantel 3 Othello for Windows"},
       {-1, K::StaticCentred, 40, 16, 130, 8, "Version 1.50"},
-      {-1, K::StaticCentred, 10, 32, 162, 8, "Written by the Vantel developers"},
-      {-1, K::StaticCentred, 10, 42, 162, 8, "Source and documentation: see the README"},
+      {-1, K::StaticCentred, 10, 32, 162, 8, "The Vantel developers"},
+      {-1, K::StaticCentred, 10, 42, 162, 8, "Vantel \u2014 an Othello program"},
       {1, K::DefaultPushButton, 74, 60, 32, 14, "OK"},
   };
   return t;

@@ -13,7 +13,15 @@ constexpr int kMainWindowWidth = 680;
 constexpr int kMainWindowHeight = 580;
 constexpr PixelRect kPanelPlace{380, 0, 680, 600};
 
-std::vector<MenuEntry> menuBar();
+// Which items of the Develop menu have something behind them: the
+// development tools and the file-system game are wired in by the program;
+// their items stay disabled where nothing handles them.
+struct MenuAvailability {
+  bool devTools = true;  // tournament, solving, learning, learned weights
+  bool fileGame = true;
+};
+
+std::vector<MenuEntry> menuBar(MenuAvailability available = {});
 DialogTemplate panelTemplate();
 DialogTemplate namesDialogTemplate();  // "PLAYER"
 DialogTemplate pauseDialogTemplate();  // "TIMEBOX"

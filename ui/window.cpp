@@ -2,6 +2,7 @@
 // that show the settings, the side panel, a new game, the 40 ms timer — and
 // the window events that are not input, drawing or panel work.
 #include "engine/search/driver.h"
+#include "records/saved_game.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
@@ -36,11 +37,13 @@ int timeItem(int minutes) {
 
 }  // namespace
 
-bool App::openWindow() {
+bool App::openWindow(const std::string& startGamePath) {
   if (!platform_.createMainWindow(kMainTitle, kMainWindowWidth, kMainWindowHeight, *this))
     return false;
   windowOpen_ = true;
-  platform_.setMenuBar(menuBar());
+  // Items of tools the program has not wired in stay disabled.
+  platform_.setMenuBar(
+      menuBar({static_cast<bool>(hooks.command), static_cast<bool>(hooks.fileGameStep)}));
 
   // The level read from the settings: a level of the table sets its endgame
   // depth and mark, 18 is the timed level, anything else marks nothing.
@@ -63,6 +66,8 @@ bool App::openWindow() {
   platform_.setPanelText(ids::kWhiteName, game.whiteName.str());
   platform_.setPanelText(ids::kBlackName, game.blackName.str());
   resetGame();
+  // A game named on the command line; a file that can't be opened is ignored.
+  if (!startGamePath.empty()) loadGame(game, startGamePath, true, recordUi());
   if (settings.useTranspositionTable) checkMenuItem(ids::kToggleTable, true);
   platform_.startTimer(ids::kMainTimer, ids::kTickMs);
   platform_.showMainWindow();

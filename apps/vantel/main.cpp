@@ -20,7 +20,6 @@
 #include "engine/game/file_io.h"
 #include "engine/search/transposition_table.h"
 #include "platform/wx/wx_platform.h"
-#include "records/saved_game.h"
 #include "records/settings_file.h"
 #include "tools/devtools/app_tools.h"
 #include "ui/app.h"
@@ -93,8 +92,7 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     if (!app.engine().table.allocateTable(app.settings.ttSizeIndex))
       platform->messageBox(kTableAllocationErrorText, "Error", MessageBoxButtons::Ok);
 
-    if (!app.openWindow()) return 0;
-    if (!gamePath.empty()) loadGame(app.game, gamePath, true, app.recordUi());
+    if (!app.openWindow(gamePath)) return 0;
 
     // The tables are built once the window shows; the timer's ticks are
     // handled only from the message loop on, so the computer cannot start

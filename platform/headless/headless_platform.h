@@ -172,6 +172,8 @@ class HeadlessPlatform : public Platform {
 
   // --- What was shown ---
   RecordingCanvas& canvas() { return canvas_; }
+  // The menu bar as last set.
+  const std::vector<MenuEntry>& menus() const { return menus_; }
   bool menuChecked(int id) const;
   // Ids of all items whose check mark is on, ascending.
   std::vector<int> checkedMenuItems() const;

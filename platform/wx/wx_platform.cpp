@@ -5,6 +5,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
@@ -42,15 +43,16 @@ void makeCheckable(wxMenuBar* bar, int id) {
   for (auto node = items.GetFirst(); node; node = node->GetNext(), ++pos)
     if (node->GetData() == item) break;
   wxString label = item->GetItemLabel();
+  const bool enabled = item->IsEnabled();
   menu->Destroy(item);
-  menu->InsertCheckItem(pos, id, label);
+  menu->InsertCheckItem(pos, id, label)->Enable(enabled);
 }
 
 void appendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
   for (const MenuEntry& e : entries) {
     switch (e.kind) {
       case MenuEntry::Kind::Item:
-        menu->Append(e.id, wxp::toWx(e.text));
+        menu->Append(e.id, wxp::toWx(e.text))->Enable(e.enabled);
         break;
       case MenuEntry::Kind::Separator:
         menu->AppendSeparator();
@@ -68,6 +70,38 @@ void appendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
 wxString fileFilter(const FileDialogRequest& r) {
   if (r.pattern.empty()) return "*";
   return wxp::toWx(r.filterName.empty() ? r.pattern : r.filterName) + "|" + wxp::toWx(r.pattern);
+}
+
+// A file name with wildcards, such as the preset "*.vt3" taken as it is,
+// names no file: it only says which files to list.
+bool namesAPattern(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.empty() || name.find_first_of("*?") != std::string::npos;
+}
+
+// Runs an open or save dialog. The working directory is kept and restored
+// afterwards, so the data files the program opens by bare name stay where
+// they are whatever the dialog does; a pattern instead of a name shows the
+// dialog again, in the folder the person had chosen.
+std::optional<std::string> runFileDialog(wxWindow* parent, const FileDialogRequest& r, long style) {
+  const wxString workDir = wxGetCwd();
+  wxString folder;
+  std::optional<std::string> chosen;
+  for (;;) {
+    wxFileDialog dialog(parent, wxp::toWx(r.title), folder, wxp::toWx(r.initialName), fileFilter(r),
+                        style);
+    const bool ok = dialog.ShowModal() == wxID_OK;
+    if (!ok) break;
+    std::string path = wxp::fromWx(dialog.GetPath());
+    if (!namesAPattern(path)) {
+      chosen = std::move(path);
+      break;
+    }
+    folder = dialog.GetDirectory();
+  }
+  if (wxGetCwd() != workDir) wxSetWorkingDirectory(workDir);
+  return chosen;
 }
 
 }  // namespace
@@ -266,21 +300,16 @@ int WxPlatform::runDialog(const DialogTemplate& dialog, DialogHandler& handler) 
 }
 
 std::optional<std::string> WxPlatform::openFileDialog(const FileDialogRequest& r) {
-  wxFileDialog dialog(impl_->frame, wxp::toWx(r.title), wxEmptyString, wxp::toWx(r.initialName),
-                      fileFilter(r), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-  return wxp::fromWx(dialog.GetPath());
+  return runFileDialog(impl_->frame, r, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 }
 
 std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& r) {
-  wxFileDialog dialog(impl_->frame, wxp::toWx(r.title), wxEmptyString, wxp::toWx(r.initialName),
-                      fileFilter(r), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-  std::string path = wxp::fromWx(dialog.GetPath());
-  // A name typed without an extension gets the default one.
-  if (!r.defaultExtension.empty() &&
-      path.find('.', path.find_last_of('/') + 1) == std::string::npos)
-    path += "." + r.defaultExtension;
+  std::optional<std::string> path =
+      runFileDialog(impl_->frame, r, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  // A name typed without an extension gets the default one, when there is one.
+  if (path && !r.defaultExtension.empty() &&
+      path->find('.', path->find_last_of('/') + 1) == std::string::npos)
+    *path += "." + r.defaultExtension;
   return path;
 }
 

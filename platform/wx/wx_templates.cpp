@@ -100,6 +100,11 @@ BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const Own
                             const ControlCommand& command) {
   BuiltControls built;
   const DialogUnits units(templateFont(t));
+  // A template may mark several buttons as default ("TIMEBOX" marks both
+  // Ok and Cancel); as with the window system, the first one is the default.
+  const DialogControl* firstDefault = nullptr;
+  for (const DialogControl& c : t.controls)
+    if (c.kind == ControlKind::DefaultPushButton && firstDefault == nullptr) firstDefault = &c;
   for (const DialogControl& c : t.controls) {
     const wxPoint pos = units.toPixels(c.x, c.y);
     const wxSize size = units.toPixels(wxSize(c.width, c.height));
@@ -138,7 +143,7 @@ BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const Own
       case ControlKind::PushButton:
       case ControlKind::DefaultPushButton: {
         auto* button = new wxButton(parent, id, text, pos, size, wxBU_EXACTFIT);
-        if (c.kind == ControlKind::DefaultPushButton) button->SetDefault();
+        if (&c == firstDefault) button->SetDefault();
         button->Bind(wxEVT_BUTTON, [command, cid = c.id](wxCommandEvent&) {
           if (command && cid >= 0) command(cid);
         });
@@ -215,8 +220,12 @@ class TemplateDialog : public wxDialog, public DialogContext {
         handler_(handler) {
     SetFont(templateFont(t));
     SetClientSize(DialogUnits(templateFont(t)).toPixels(wxSize(t.width, t.height)));
+    // Return presses the first default button (OK where none is marked).
     for (const DialogControl& c : t.controls)
-      if (c.kind == ControlKind::DefaultPushButton && c.id >= 0) defaultId_ = c.id;
+      if (c.kind == ControlKind::DefaultPushButton && c.id >= 0) {
+        defaultId_ = c.id;
+        break;
+      }
     controls_ = buildControls(this, t, OwnerDraw{}, [this](int id) {
       if (initialised_ && !result_) handler_.onCommand(*this, id);
     });
