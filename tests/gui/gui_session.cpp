@@ -257,7 +257,10 @@ void GuiSession::dismissMessageBoxes() const {
   std::istringstream ids(
       runAndRead(std::string(VANTEL_XDOTOOL) + " search --name '^Error$' 2>/dev/null"));
   std::string id;
-  while (ids >> id) xdotool("windowfocus --sync " + id + " key Return");
+  while (ids >> id) {
+    dismissedBoxes_.insert(id);
+    xdotool("windowfocus --sync " + id + " key Return");
+  }
 }
 
 ProgramState GuiSession::state() const {

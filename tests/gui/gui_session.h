@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ class GuiSession {
 
   // Waits until the window is up (dismissing start-up message boxes).
   bool started() const { return started_; }
+  // How many different "Error" message boxes were answered so far.
+  int messageBoxesDismissed() const { return static_cast<int>(dismissedBoxes_.size()); }
   const std::string& workDir() const { return workDir_; }
   // The fresh folder of the session (the working directory unless the
   // arguments chose another); the program starts in it.
@@ -112,8 +115,9 @@ class GuiSession {
   int clientX_ = 0;
   int clientY_ = 0;
   std::vector<int> window_;
-  mutable std::optional<Capture> capture_;  // dropped by every input and wait
-  int pointerX_ = -1;                       // where the pointer was last moved, in client pixels
+  mutable std::optional<Capture> capture_;        // dropped by every input and wait
+  mutable std::set<std::string> dismissedBoxes_;  // window ids of the boxes answered
+  int pointerX_ = -1;  // where the pointer was last moved, in client pixels
   int pointerY_ = -1;
 };
 
