@@ -154,7 +154,8 @@ GuiSession::GuiSession(const Settings& settings) {
   start({"--workdir", workDir_});
 }
 
-GuiSession::GuiSession(const std::vector<std::string>& args) {
+GuiSession::GuiSession(const std::vector<std::string>& args, bool holdMessageBoxes)
+    : holdMessageBoxes_(holdMessageBoxes) {
   if (!makeRoot()) return;
   workDir_ = root_;
   for (size_t i = 0; i + 1 < args.size(); ++i)
@@ -196,6 +197,20 @@ void GuiSession::start(const std::vector<std::string>& programArgs) {
     return;
   }
 
+  if (holdMessageBoxes_) {
+    // Stop at the first message box and leave it open.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && !messageBoxShown()) pause(100);
+    return;
+  }
+  finishStart();
+}
+
+bool GuiSession::messageBoxShown() const {
+  return !runAndRead(std::string(VANTEL_XDOTOOL) + " search --name '^Error$' 2>/dev/null").empty();
+}
+
+bool GuiSession::finishStart() {
   // Up when the message loop runs; message boxes of the start-up (a missing
   // book or weight archive) are answered meanwhile.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -216,6 +231,7 @@ void GuiSession::start(const std::vector<std::string>& programArgs) {
   if (started_) xdotool("search --name '^Vantel 3\\.5' windowfocus --sync");
   // Let the first paint and a few ticks happen.
   pause(400);
+  return started_;
 }
 
 GuiSession::~GuiSession() {

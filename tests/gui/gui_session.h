@@ -47,14 +47,20 @@ class GuiSession {
   // Writes `settings` to the working directory's settings file first.
   explicit GuiSession(const Settings& settings);
   // Starts the program from a fresh folder `root()` with these arguments
-  // (after its --state-file option); no settings file is written.
-  explicit GuiSession(const std::vector<std::string>& args);
+  // (after its --state-file option); no settings file is written. With
+  // `holdMessageBoxes` the start stops at the first start-up message box and
+  // leaves it open; finishStart() answers it and waits for the window.
+  explicit GuiSession(const std::vector<std::string>& args, bool holdMessageBoxes = false);
   ~GuiSession();
   GuiSession(const GuiSession&) = delete;
   GuiSession& operator=(const GuiSession&) = delete;
 
   // Waits until the window is up (dismissing start-up message boxes).
   bool started() const { return started_; }
+  // Answers the start-up message boxes and waits until the window is up.
+  bool finishStart();
+  // An "Error" message box is open.
+  bool messageBoxShown() const;
   // How many different "Error" message boxes were answered so far.
   int messageBoxesDismissed() const { return static_cast<int>(dismissedBoxes_.size()); }
   const std::string& workDir() const { return workDir_; }
@@ -112,6 +118,7 @@ class GuiSession {
   std::string stateFile_;
   pid_t pid_ = -1;
   bool started_ = false;
+  bool holdMessageBoxes_ = false;
   int clientX_ = 0;
   int clientY_ = 0;
   std::vector<int> window_;

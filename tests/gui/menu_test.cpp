@@ -173,9 +173,9 @@ TEST(MenuTest, LevelAndEngineItemsRenameTheComputerAndHelpShowsAbout) {
 
   // Back to one ply: the weakest engine answers a move at once.
   chooseFromMenu(gui, "alt+l", {"1"});
-  ASSERT_TRUE(gui.waitFor(
-      [](const ProgramState& s) { return s.panelText(kWhiteName) == "Random Max (1 ply)"; }))
-      << gui.state().panelText(kWhiteName);
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+    return s.panelText(kWhiteName) == "Random Max (1 ply)";
+  })) << gui.state().panelText(kWhiteName);
   gui.click(GuiSession::cellCentreX(3), GuiSession::cellCentreY(2));  // d3
   ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
     return s.recordedMoves() == 2 && s.get("thinking") == "0";
@@ -423,6 +423,78 @@ TEST(MenuTest, MissingWeightArchiveIsReportedOnceAndTheProgramPlaysOn) {
     EXPECT_EQ(gui.messageBoxesDismissed(), 0);
   }
   unsetenv("VANTEL_DATA_DIR");
+}
+
+TEST(MenuTest, NoComputerMoveWhileTheStartUpMessageIsOpen) {
+  // A saved game where the computer (white) is to move, and no weight
+  // archive, so that the start-up stops at its message box.
+  TempDir data;
+  TempDir work;
+  ASSERT_FALSE(data.path.empty());
+  ASSERT_FALSE(work.path.empty());
+  writeFileAtomically(work.path + "/" + kBookFileName, "");
+  writeFileAtomically(work.path + "/" + kSettingsFileName, encodeSettingsFile(fastSettings(), ""));
+  SavedGame game;
+  game.moves.setCurrent(1);
+  game.moves.setMove(1, 'f', '5');
+  const std::string path = work.path + "/turn.vt3";
+  ASSERT_TRUE(writeFileAtomically(path, encodeSavedGame(game)));
+  setenv("VANTEL_DATA_DIR", data.path.c_str(), 1);
+  GuiSession gui(std::vector<std::string>{"--workdir", work.path, path}, true);
+  ASSERT_TRUE(gui.messageBoxShown());
+  // The window shows the loaded game; many ticks' time passes.
+  pause(1500);
+  ProgramState s = gui.state();
+  EXPECT_EQ(s.get("moves"), "f5");
+  EXPECT_EQ(s.get("thinking"), "0");
+  EXPECT_EQ(s.get("running"), "0");
+  // Once the message is answered the start-up ends and the computer moves.
+  ASSERT_TRUE(gui.finishStart());
+  EXPECT_EQ(gui.messageBoxesDismissed(), 1);
+  EXPECT_TRUE(gui.waitFor([](const ProgramState& s) { return s.recordedMoves() == 2; }))
+      << gui.state().get("moves");
+  unsetenv("VANTEL_DATA_DIR");
+}
+
+TEST(MenuTest, DigitKeysEditTheBookAndNineLogsTheGame) {
+  TempDir work;
+  ASSERT_FALSE(work.path.empty());
+  writeFileAtomically(work.path + "/" + kBookFileName, "");
+  writeFileAtomically(work.path + "/" + kSettingsFileName, encodeSettingsFile(fastSettings(), ""));
+  GuiSession gui(std::vector<std::string>{"--workdir", work.path});
+  ASSERT_TRUE(gui.started());
+  EXPECT_EQ(gui.messageBoxesDismissed(), 0);
+  gui.click(GuiSession::cellCentreX(3), GuiSession::cellCentreY(2));  // d3
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+    return s.recordedMoves() == 2 && s.get("thinking") == "0" && s.get("animation") == "-1";
+  }));
+  const std::string book = work.path + "/" + kBookFileName;
+  struct Step {
+    const char* key;
+    const char* shown;
+  };
+  for (Step step : {Step{"3", " # 1 added at 0"}, Step{"5", " Position 1 was 0, now 2"},
+                    Step{"6", " Position 1 removed."}, Step{"6", "Position not Found."}}) {
+    gui.key(step.key);
+    EXPECT_TRUE(gui.waitFor([&](const ProgramState& s) {
+      return s.panelText(kInfoBox) == step.shown;
+    })) << step.key
+        << ": " << gui.state().panelText(kInfoBox);
+    if (std::string(step.key) == "3") {
+      auto bytes = readWholeFile(book);
+      ASSERT_TRUE(bytes.has_value());
+      EXPECT_FALSE(bytes->empty());  // written at once
+    }
+  }
+  // Key 9 appends the game to the log: the computer plays white.
+  gui.key("9");
+  ASSERT_TRUE(gui.waitFor(
+      [](const ProgramState& s) { return s.panelText(kInfoBox) == "Added Game to gamelog.txt"; }));
+  auto log = readWholeFile(work.path + "/gamelog.txt");
+  ASSERT_TRUE(log.has_value());
+  const std::string text(log->begin(), log->end());
+  EXPECT_EQ(text.substr(0, 17), "W  (draw) 3 - 3 \n") << text;
+  EXPECT_EQ(text.size(), 17u + 120u + 2u);
 }
 
 }  // namespace
