@@ -22,7 +22,7 @@ std::string openings(std::mt19937& rng, int count) {
   std::string list;
   while (count > 0) {
     std::vector<int> played;
-    GameBoard b = devtest::randomBoard(rng, 16, &played);
+    devtest::randomBoard(rng, 16, &played);
     if (played.size() != 12) continue;
     for (int sq : played) list += squareName(sq);
     --count;
