@@ -144,8 +144,10 @@ class TranspositionTable {
  private:
   void release();
   bool tryAllocate(int sizeIndex);
+  static void* systemAllocate(size_t bytes, bool& mapped);
 
   TTEntry* entries_ = nullptr;
+  bool mapped_ = false;  // the block is a memory mapping (released by unmapping)
   uint32_t mask_ = 0;
   int sizeIndex_ = -1;
   uint32_t generation_ = 0;
