@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_weights.h"
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
 #include "engine/engine_context.h"
@@ -37,49 +38,6 @@ std::string defaultPositionsDir() {
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "positions";
   if (std::filesystem::exists(fromSource)) return fromSource.string();
   return "../shared/positions";
-}
-
-void loadSpreadWeights() {
-  std::vector<uint8_t> image(kCoefficientImageBytes);
-  Random random;
-  random.seedRandom(2024);
-  for (uint8_t& b : image) b = static_cast<uint8_t>(104 + random.nextRandom() % 49);
-  for (int stage = 0; stage < kLoadedStageCount; ++stage) {
-    const float zero = 0.0f;
-    std::memcpy(&image[stage * kStageBytes + kParityWeightOffset], &zero, 4);
-    std::memcpy(&image[stage * kStageBytes + kTempoWeightOffset], &zero, 4);
-  }
-  loadCoefficientImage(image);
-  averageDerivedStages();
-}
-
-// Loads the chosen weights and returns their description.
-std::string chooseWeights(const std::string& choice) {
-  if (choice == "zero") {
-    initEngine(EngineInitOptions{"", ""});
-    clearPatternWeights();
-    averageDerivedStages();
-    return "zero weights";
-  }
-  if (choice == "flat") {
-    initEngine(EngineInitOptions{"", ""});
-    std::vector<uint8_t> image(kCoefficientImageBytes, 128);
-    for (int stage = 0; stage < kLoadedStageCount; ++stage) {
-      const float zero = 0.0f;
-      std::memcpy(&image[stage * kStageBytes + kParityWeightOffset], &zero, 4);
-      std::memcpy(&image[stage * kStageBytes + kTempoWeightOffset], &zero, 4);
-    }
-    loadCoefficientImage(image);
-    averageDerivedStages();
-    return "all-128 image (every weight 0)";
-  }
-  if (choice == "spread") {
-    initEngine(EngineInitOptions{"", ""});
-    loadSpreadWeights();
-    return "spread test weights";
-  }
-  const EngineInitResult init = initEngine(EngineInitOptions{"", "Pattern.pwa"});
-  return init.errors.empty() ? "Pattern.pwa" : "zero weights (Pattern.pwa not loaded)";
 }
 
 struct Line {
@@ -172,7 +130,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::printf("weights: %s; table size index %d\n\n", chooseWeights(weights).c_str(), sizeIndex);
+  std::printf("weights: %s; table size index %d\n\n", vantel::bench::chooseWeights(weights).c_str(),
+              sizeIndex);
   int wrong = 0;
   if (set == "ffo40" || set == "all") {
     wrong += runSet("FFO #40-#44", 40, readSet(dir + "/fforum-40-59.obf", 5), sizeIndex).wrong;
