@@ -36,7 +36,9 @@ std::string shownScore(int score, int side, bool winLoss) {
     return verdict == kVerdictWin ? "WIN" : verdict == kVerdictLoss ? "LOSS" : "DRAW";
   }
   const int n = shownDiscMargin(score, side);
-  return (n > 0 ? "+" : "") + std::to_string(n);
+  std::string text = std::to_string(n);
+  if (n > 0) text.insert(text.begin(), '+');
+  return text;
 }
 
 int runSolve(const std::vector<std::string>& args) {

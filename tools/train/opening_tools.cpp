@@ -82,7 +82,7 @@ bool boardAfter(const Line& line, GameBoard& board, MoveList& moves) {
 bool buildOpeningBook(const BookBuildOptions& options, const std::string& path) {
   auto start = std::chrono::steady_clock::now();
   OpeningBook book;
-  std::set<std::vector<uint8_t>> seenKeys;
+  std::set<std::string> seenKeys;
   std::deque<Line> queue;
   queue.push_back(Line{{parseSquare("c4")}});
   long expanded = 0;
@@ -119,7 +119,7 @@ bool buildOpeningBook(const BookBuildOptions& options, const std::string& path) 
       std::array<uint8_t, kBookKeyMax> key{};
       int n = lineKey(normal, nm.current(), key);
       if (n <= 0 || n > kBookKeyMax) continue;
-      std::vector<uint8_t> k(key.begin(), key.begin() + n);
+      std::string k(key.begin(), key.begin() + n);
       if (!seenKeys.insert(k).second) continue;
       BookEntry e;
       e.value = bookDigitForDiscs(c.second);
