@@ -127,8 +127,21 @@ class DialogContext {
   virtual ~DialogContext() = default;
   virtual std::string itemText(int id) const = 0;
   virtual void setItemText(int id, std::string_view text) = 0;
-  // The item's text read as an unsigned decimal number; nullopt when it is not one.
-  virtual std::optional<uint32_t> itemUnsigned(int id) const = 0;
+  // The item's text read as an unsigned decimal number (leading blanks
+  // allowed); nullopt when it is not one or exceeds 32 bits.
+  std::optional<uint32_t> itemUnsigned(int id) const {
+    const std::string t = itemText(id);
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    uint64_t v = 0;
+    size_t digits = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) {
+      v = v * 10 + static_cast<uint64_t>(t[i] - '0');
+      if (v > 0xFFFFFFFFull) return std::nullopt;
+    }
+    if (digits == 0 || i != t.size()) return std::nullopt;
+    return static_cast<uint32_t>(v);
+  }
   virtual bool isChecked(int id) const = 0;
   virtual void setChecked(int id, bool on) = 0;
   // Closes the dialog; runDialog returns the result.

@@ -70,21 +70,6 @@ std::string HeadlessDialog::itemText(int id) const {
 
 void HeadlessDialog::setItemText(int id, std::string_view text) { texts_[id] = std::string(text); }
 
-std::optional<uint32_t> HeadlessDialog::itemUnsigned(int id) const {
-  std::string t = itemText(id);
-  size_t i = 0;
-  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-  if (i == t.size()) return std::nullopt;
-  uint64_t v = 0;
-  size_t digits = 0;
-  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) {
-    v = v * 10 + static_cast<uint64_t>(t[i] - '0');
-    if (v > 0xFFFFFFFFull) return std::nullopt;
-  }
-  if (digits == 0 || i != t.size()) return std::nullopt;
-  return static_cast<uint32_t>(v);
-}
-
 bool HeadlessDialog::isChecked(int id) const {
   auto it = checks_.find(id);
   return it != checks_.end() && it->second;

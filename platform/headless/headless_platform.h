@@ -78,7 +78,6 @@ class HeadlessDialog : public DialogContext {
   explicit HeadlessDialog(const DialogTemplate& dialog);
   std::string itemText(int id) const override;
   void setItemText(int id, std::string_view text) override;
-  std::optional<uint32_t> itemUnsigned(int id) const override;
   bool isChecked(int id) const override;
   void setChecked(int id, bool on) override;
   void end(int result) override;

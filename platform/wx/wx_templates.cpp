@@ -249,19 +249,6 @@ class TemplateDialog : public wxDialog, public DialogContext {
   // --- DialogContext ---
   std::string itemText(int id) const override { return controlText(control(id)); }
   void setItemText(int id, std::string_view text) override { setControlText(control(id), text); }
-  std::optional<uint32_t> itemUnsigned(int id) const override {
-    std::string t = itemText(id);
-    size_t i = 0;
-    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-    uint64_t v = 0;
-    size_t digits = 0;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) {
-      v = v * 10 + static_cast<uint64_t>(t[i] - '0');
-      if (v > 0xFFFFFFFFull) return std::nullopt;
-    }
-    if (digits == 0 || i != t.size()) return std::nullopt;
-    return static_cast<uint32_t>(v);
-  }
   bool isChecked(int id) const override {
     auto* box = dynamic_cast<const wxCheckBox*>(control(id));
     return box != nullptr && box->GetValue();
