@@ -41,10 +41,40 @@ struct Searcher {
       return -negamax(q, depth, ply + 1, -beta, -alpha, true);
     }
     int best = -100000;
+    if (depth >= 3) return orderedChildren(p, list, count, depth, ply, alpha, beta);
     for (int i = 1; i <= count; ++i) {
       Position q = p;
       makeMoveFromEntry(q, list.e[i], p.sideToMove);
       int v = -negamax(q, depth - 1, ply + 1, -beta, -alpha, false);
+      if (v > best) {
+        best = v;
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+      }
+    }
+    return best;
+  }
+
+  // Deeper nodes search their children best-first by the static evaluation,
+  // which cuts the tree of a plain alpha-beta several times over.
+  int orderedChildren(const Position& p, const PlyMoves& list, int count, int depth, int ply,
+                      int alpha, int beta) {
+    std::array<Position, kPlyMovesCapacity> children;
+    std::array<int, kPlyMovesCapacity> keys;
+    std::array<int, kPlyMovesCapacity> order;
+    for (int i = 0; i < count; ++i) {
+      children[static_cast<size_t>(i)] = p;
+      makeMoveFromEntry(children[static_cast<size_t>(i)], list.e[i + 1], p.sideToMove);
+      int s = evaluate(children[static_cast<size_t>(i)], eval);
+      keys[static_cast<size_t>(i)] = p.sideToMove == kWhite ? s : -s;  // mover's view
+      order[static_cast<size_t>(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.begin() + count,
+                     [&](int a, int b) { return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)]; });
+    int best = -100000;
+    for (int k = 0; k < count; ++k) {
+      int v = -negamax(children[static_cast<size_t>(order[static_cast<size_t>(k)])], depth - 1,
+                       ply + 1, -beta, -alpha, false);
       if (v > best) {
         best = v;
         if (v > alpha) alpha = v;
@@ -69,16 +99,31 @@ int searchBestMove(const Position& root, int depth, int& score, int engineKind) 
     score = 0;
     return -1;
   }
-  // Keep the root list: deeper plies reuse the other lists.
+  // Keep the root list: deeper plies reuse the other lists. Root moves are
+  // tried best-first by the static evaluation; ties keep generation order.
   PlyMoves rootList = list;
-  int best = -100000, bestSq = -1;
-  for (int i = 1; i <= count; ++i) {
+  std::array<int, kPlyMovesCapacity> keys{};
+  std::array<int, kPlyMovesCapacity> order{};
+  for (int i = 0; i < count; ++i) {
     Position q = root;
-    makeMoveFromEntry(q, rootList.e[i], root.sideToMove);
+    makeMoveFromEntry(q, rootList.e[i + 1], root.sideToMove);
+    int v = evaluate(q, s.eval);
+    keys[static_cast<size_t>(i)] = root.sideToMove == kWhite ? v : -v;
+    order[static_cast<size_t>(i)] = i;
+  }
+  if (depth >= 3)
+    std::stable_sort(order.begin(), order.begin() + count, [&](int a, int b) {
+      return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)];
+    });
+  int best = -100000, bestSq = -1;
+  for (int k = 0; k < count; ++k) {
+    const MoveEntry entry = rootList.e[order[static_cast<size_t>(k)] + 1];
+    Position q = root;
+    makeMoveFromEntry(q, entry, root.sideToMove);
     int v = -s.negamax(q, depth - 1, 1, -100000, -best, false);
     if (v > best) {
       best = v;
-      bestSq = entrySquare(rootList.e[i]);
+      bestSq = entrySquare(entry);
     }
   }
   score = best;
