@@ -12,7 +12,9 @@ Openings: the XOT list (one move string per line, e.g. "f5d6c4d3c2b3b4b5",
 default ../shared/openings/xot-large.txt) or a 12-move list in the
 "outBoards.txt" format (--openings data/outBoards.txt). The result line gives
 wins, draws and losses of engine A, its score in percent and its average disc
-margin.
+margin, then each engine's average thinking time per game (time spent
+answering genmove). A long match can be split over processes with --part I/N
+(same --games and --seed in each) and the result lines added up.
 """
 import argparse
 import os
@@ -86,6 +88,7 @@ class Engine:
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                      text=True, bufsize=1)
         self.log = log
+        self.thinking = 0.0  # seconds spent answering genmove
 
     def send(self, line):
         self.proc.stdin.write(line + "\n")
@@ -167,7 +170,9 @@ def play_game(black, white, opening, colour_names=("black", "white")):
             side = 3 - side
             continue
         passes = 0
+        asked = time.time()
         answer = engines[side].send("genmove %s" % colour)
+        engines[side].thinking += time.time() - asked
         sq = parse_move(answer)
         if sq is None or sq not in legal(board, side):
             raise RuntimeError("%s played an illegal move %r" % (engines[side].command, answer))
@@ -207,6 +212,9 @@ def main():
     ap.add_argument("--openings", default=default_openings)
     ap.add_argument("--games", type=int, default=50, help="openings to play (each twice)")
     ap.add_argument("--seed", type=int, default=1, help="which openings: a seeded sample of the list")
+    ap.add_argument("--part", default="0/1",
+                    help="I/N: play only every N-th chosen opening, starting at the I-th, so that "
+                         "one match can run as N processes")
     ap.add_argument("--log", help="write the GTP dialogue to this file")
     args = ap.parse_args()
     for c in (args.a, args.b):
@@ -214,6 +222,13 @@ def main():
     openings = load_openings(args.openings)
     rng = random.Random(args.seed)
     chosen = rng.sample(openings, min(args.games, len(openings)))
+    try:
+        part, parts = (int(x) for x in args.part.split("/"))
+        if parts < 1 or not 0 <= part < parts:
+            raise ValueError
+    except ValueError:
+        ap.error("--part takes I/N with 0 <= I < N")
+    chosen = chosen[part::parts]
     log = open(args.log, "w") if args.log else None
     a = Engine(resolve(args.a), log)
     b = Engine(resolve(args.b), log)
@@ -243,6 +258,8 @@ def main():
     score = 100.0 * (wins + 0.5 * draws) / games if games else 0.0
     print("A: %s\nB: %s\ngames %d  wins %d  draws %d  losses %d  score %.1f%%  average margin %+.2f" % (
         args.a, args.b, games, wins, draws, losses, score, margin_sum / games if games else 0.0))
+    if games:
+        print("thinking per game: A %.1f s, B %.1f s" % (a.thinking / games, b.thinking / games))
 
 
 if __name__ == "__main__":
