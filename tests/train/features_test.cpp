@@ -3,6 +3,7 @@
 // program's pattern score; ties respect the board's symmetries and colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -148,6 +149,53 @@ TEST_F(TrainFeatures, BitboardSolverAgreesWithMinimax) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+// Line tables hold at most 127/16 points per entry. When the best fit wants
+// more, the bounded fit pins those entries at the limit and refits the rest,
+// which must beat fitting freely and clamping afterwards.
+TEST_F(TrainFeatures, BoundedFitStaysInsideTheImageAndBeatsClampingAfterwards) {
+  ParameterSpace space;
+  std::vector<float> bounds = space.bounds();
+  ASSERT_EQ(bounds.size(), space.parameterCount());
+  EXPECT_TRUE(std::isinf(bounds[space.parityParam(0)]));
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  std::vector<float> truth(space.parameterCount());
+  // Mostly well inside the limits; one line-table entry in twenty-five far
+  // outside (lines have the tightest limit, 127/16 points).
+  for (size_t i = 0; i < truth.size(); ++i) {
+    if (std::isinf(bounds[i])) truth[i] = dist(rng);
+    else if (bounds[i] < 10 && rng() % 25 == 0) truth[i] = 3.0f * bounds[i] * (dist(rng) < 0 ? -1 : 1);
+    else truth[i] = 0.5f * bounds[i] * dist(rng);
+  }
+  DesignMatrix m;
+  for (const GameBoard& b : randomBoards(200, 9)) {
+    TrainRecord r;
+    Bits bits = bitsOfBoard(b);
+    r.black = b[64] == kBlack ? bits.own : bits.opp;
+    r.white = b[64] == kWhite ? bits.own : bits.opp;
+    r.sideToMove = b[64];
+    addRecord(space, r, m);
+    double t = 0;
+    for (uint64_t k = m.rowStart[m.rows() - 1]; k < m.rowStart[m.rows()]; ++k)
+      t += m.refs[k].coefficient * truth[m.refs[k].param];
+    m.target.back() = static_cast<float>(t);
+  }
+  FitOptions options;
+  options.iterations = 100;
+  options.lambda = 1e-3;
+  options.verbose = false;
+  std::vector<float> free = fitParameters(space, m, options);
+  for (size_t i = 0; i < free.size(); ++i)
+    free[i] = std::clamp(free[i], -bounds[i], bounds[i]);
+  options.bounds = bounds;
+  std::vector<float> bounded = fitParameters(space, m, options);
+  for (size_t i = 0; i < bounded.size(); ++i) ASSERT_LE(std::fabs(bounded[i]), bounds[i]) << i;
+  double clampedError = rmsErrorDiscs(m, free);
+  double boundedError = rmsErrorDiscs(m, bounded);
+  EXPECT_GT(clampedError, 1.0);
+  EXPECT_LT(boundedError, 0.8 * clampedError) << clampedError;
 }
 
 }  // namespace

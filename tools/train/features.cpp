@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/eval/pattern_tables.h"
 #include "engine/eval/pattern_weights.h"
@@ -199,6 +200,17 @@ size_t ParameterSpace::features(const Position& position, std::vector<FeatureRef
     out.push_back({tempoParam(s), -tempo / 16.0f * w});
   }
   return out.size() - before;
+}
+
+std::vector<float> ParameterSpace::bounds() const {
+  std::vector<float> b(count_, std::numeric_limits<float>::infinity());
+  for (int stage = 0; stage < 4; ++stage) {
+    uint32_t param = static_cast<uint32_t>(stage) * stageParams_;
+    for (int ti = 0; ti < kTableCount; ++ti)
+      for (uint32_t k = 0; k < tableParamCount_[static_cast<size_t>(ti)]; ++k)
+        b[param++] = 127.0f / kTables[ti].scale;
+  }
+  return b;
 }
 
 std::vector<uint8_t> ParameterSpace::quantise(const std::vector<float>& params) const {

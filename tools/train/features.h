@@ -63,6 +63,11 @@ class ParameterSpace {
   // Appends the features of `position` to `out` (returns how many).
   size_t features(const Position& position, std::vector<FeatureRef>& out) const;
 
+  // The largest magnitude each parameter can take in the coefficient image:
+  // 127 / scale points for a table entry (a byte holds 128 + w * scale),
+  // unbounded (infinity) for the parity and tempo floats.
+  std::vector<float> bounds() const;
+
   // Turns fitted parameters into the coefficient image (bytes rounded and
   // clamped, floats as they are).
   std::vector<uint8_t> quantise(const std::vector<float>& params) const;

@@ -1,6 +1,7 @@
 // Conjugate-gradient least squares over the sparse design matrix.
 #include "tools/train/fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -46,13 +47,54 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
 
 }  // namespace
 
+namespace {
+
+// Conjugate gradients on the normal equations over the parameters that are
+// not pinned; pinned ones keep their value in `w`.
+void conjugateGradients(const DesignMatrix& m, const FitOptions& options,
+                        const std::vector<double>& aty, const std::vector<double>& diag,
+                        const std::vector<bool>& pinned, std::vector<double>& w) {
+  size_t n = w.size();
+  std::vector<double> q(n);
+  normalProduct(m, w, options.lambda, q);
+  std::vector<double> res(n, 0.0), z(n, 0.0), dir(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (pinned[i]) continue;
+    res[i] = aty[i] - q[i];
+    z[i] = res[i] / diag[i];
+  }
+  dir = z;
+  double rz = dot(res, z);
+  for (int it = 0; it < options.iterations && rz > 1e-12; ++it) {
+    normalProduct(m, dir, options.lambda, q);
+    for (size_t i = 0; i < n; ++i)
+      if (pinned[i]) q[i] = 0;
+    double alpha = rz / dot(dir, q);
+    for (size_t i = 0; i < n; ++i) {
+      if (pinned[i]) continue;
+      w[i] += alpha * dir[i];
+      res[i] -= alpha * q[i];
+      z[i] = res[i] / diag[i];
+    }
+    double rzNew = dot(res, z);
+    double beta = rzNew / rz;
+    rz = rzNew;
+    for (size_t i = 0; i < n; ++i) dir[i] = pinned[i] ? 0.0 : z[i] + beta * dir[i];
+    if (options.verbose && (it % 20 == 19)) {
+      std::vector<float> wf(w.begin(), w.end());
+      std::fprintf(stderr, "  iteration %d: rms %.3f discs\n", it + 1, rmsErrorDiscs(m, wf));
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<float> fitParameters(const ParameterSpace& space, const DesignMatrix& m,
                                  const FitOptions& options, const std::vector<float>& initial) {
   size_t n = space.parameterCount();
   std::vector<double> w(n, 0.0);
   if (initial.size() == n)
     for (size_t i = 0; i < n; ++i) w[i] = initial[i];
-  // r = A^T y - (A^T A + lambda) w
   std::vector<double> aty(n, 0.0);
   for (size_t r = 0; r < m.rows(); ++r)
     for (uint64_t k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
@@ -64,32 +106,33 @@ std::vector<float> fitParameters(const ParameterSpace& space, const DesignMatrix
   for (size_t r = 0; r < m.rows(); ++r)
     for (uint64_t k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
       diag[m.refs[k].param] += static_cast<double>(m.refs[k].coefficient) * m.refs[k].coefficient;
-  std::vector<double> q(n);
-  normalProduct(m, w, options.lambda, q);
-  std::vector<double> res(n), z(n), dir(n);
-  for (size_t i = 0; i < n; ++i) {
-    res[i] = aty[i] - q[i];
-    z[i] = res[i] / diag[i];
-  }
-  dir = z;
-  double rz = dot(res, z);
-  for (int it = 0; it < options.iterations && rz > 1e-12; ++it) {
-    normalProduct(m, dir, options.lambda, q);
-    double alpha = rz / dot(dir, q);
+  for (double& d : diag)
+    if (d <= 0) d = 1;  // a parameter no position uses and no regularisation
+  std::vector<bool> pinned(n, false);
+  const bool bounded = options.bounds.size() == n;
+  for (int pass = 0;; ++pass) {
+    conjugateGradients(m, options, aty, diag, pinned, w);
+    if (!bounded || pass >= options.boundPasses) break;
+    size_t newlyPinned = 0;
     for (size_t i = 0; i < n; ++i) {
-      w[i] += alpha * dir[i];
-      res[i] -= alpha * q[i];
-      z[i] = res[i] / diag[i];
+      double limit = options.bounds[i];
+      if (!pinned[i] && std::fabs(w[i]) > limit) {
+        w[i] = w[i] > 0 ? limit : -limit;
+        pinned[i] = true;
+        ++newlyPinned;
+      }
     }
-    double rzNew = dot(res, z);
-    double beta = rzNew / rz;
-    rz = rzNew;
-    for (size_t i = 0; i < n; ++i) dir[i] = z[i] + beta * dir[i];
-    if (options.verbose && (it % 20 == 19)) {
-      std::vector<float> wf(w.begin(), w.end());
-      std::fprintf(stderr, "  iteration %d: rms %.3f discs\n", it + 1, rmsErrorDiscs(m, wf));
-    }
+    if (options.verbose)
+      std::fprintf(stderr, "  pass %d: %zu parameters pinned at their limit\n", pass + 1,
+                   newlyPinned);
+    if (newlyPinned == 0) break;
   }
+  // Whatever is still outside its limit after the last pass is clamped, as
+  // the byte image would.
+  if (bounded)
+    for (size_t i = 0; i < n; ++i)
+      w[i] = std::clamp(w[i], -static_cast<double>(options.bounds[i]),
+                        static_cast<double>(options.bounds[i]));
   return std::vector<float>(w.begin(), w.end());
 }
 

@@ -27,6 +27,12 @@ struct FitOptions {
   int iterations = 200;
   double lambda = 3.0;
   bool verbose = true;
+  // Per-parameter magnitude limits (empty: none). A parameter that the fit
+  // drives past its limit is pinned there and the others are refitted around
+  // it, so the fit is what the byte image can hold rather than a solution
+  // that clamping would distort afterwards.
+  std::vector<float> bounds;
+  int boundPasses = 4;
 };
 
 // Fits and returns the parameters (starting from `initial` when it has the

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ int usage() {
                "                   [--engine main|greedy] [--depth D] [--solve-empties E]\n"
                "                   [--random-min A] [--random-max B]\n"
                "  vantel-train fit --image OUT.dat [--pwa OUT.pwa] [--iterations N] [--lambda L]\n"
-               "                   [--holdout K] DATA...\n"
+               "                   [--holdout K] [--unbounded] DATA...\n"
                "  vantel-train accuracy --weights FILE.pwa [--exact-only] DATA...\n"
                "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--depth D] [--margin DISCS]\n"
                "                    [--max-moves N] [--max-entries N] [--max-seconds S]\n"
@@ -45,13 +46,14 @@ int usage() {
 
 struct Args {
   std::map<std::string, std::string> options;
+  std::set<std::string> flags;
   std::vector<std::string> files;
   bool parse(int argc, char** argv, int first) {
     for (int i = first; i < argc; ++i) {
       std::string a = argv[i];
       if (a.rfind("--", 0) == 0) {
-        if (a == "--exact-only") {
-          options[a] = "1";
+        if (a == "--exact-only" || a == "--unbounded") {
+          flags.insert(a);
           continue;
         }
         if (i + 1 >= argc) return false;
@@ -143,6 +145,7 @@ int runFit(const Args& args) {
   FitOptions options;
   options.iterations = static_cast<int>(args.number("--iterations", 200));
   options.lambda = std::strtod(args.get("--lambda", "3").c_str(), nullptr);
+  if (!args.flags.count("--unbounded")) options.bounds = space.bounds();
   std::vector<float> params = fitParameters(space, train, options);
   std::fprintf(stderr, "rms error: training %.3f discs, held out %.3f discs\n",
                rmsErrorDiscs(train, params), rmsErrorDiscs(test, params));
@@ -166,7 +169,7 @@ int runFit(const Args& args) {
 int runAccuracy(const Args& args) {
   if (args.files.empty()) return usage();
   if (!loadWeights(args.get("--weights"))) return 1;
-  bool exactOnly = args.options.count("--exact-only") > 0;
+  bool exactOnly = args.flags.count("--exact-only") > 0;
   long holdout = args.number("--holdout", 0);
   std::vector<TrainRecord> records;
   for (const std::string& f : args.files)
