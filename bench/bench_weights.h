@@ -15,16 +15,21 @@
 
 namespace vantel::bench {
 
-inline void loadSpreadWeights() {
-  std::vector<uint8_t> image(kCoefficientImageBytes);
-  Random random;
-  random.seedRandom(2024);
-  for (uint8_t& b : image) b = static_cast<uint8_t>(104 + random.nextRandom() % 49);
+// Parity and tempo are floats inside the byte image; set them to 0.
+inline void zeroParityAndTempo(std::vector<uint8_t>& image) {
   for (int stage = 0; stage < kLoadedStageCount; ++stage) {
     const float zero = 0.0f;
     std::memcpy(&image[stage * kStageBytes + kParityWeightOffset], &zero, 4);
     std::memcpy(&image[stage * kStageBytes + kTempoWeightOffset], &zero, 4);
   }
+}
+
+inline void loadSpreadWeights() {
+  std::vector<uint8_t> image(kCoefficientImageBytes);
+  Random random;
+  random.seedRandom(2024);
+  for (uint8_t& b : image) b = static_cast<uint8_t>(104 + random.nextRandom() % 49);
+  zeroParityAndTempo(image);
   loadCoefficientImage(image);
   averageDerivedStages();
 }
@@ -40,11 +45,7 @@ inline std::string chooseWeights(const std::string& choice) {
   if (choice == "flat") {
     initEngine(EngineInitOptions{"", ""});
     std::vector<uint8_t> image(kCoefficientImageBytes, 128);
-    for (int stage = 0; stage < kLoadedStageCount; ++stage) {
-      const float zero = 0.0f;
-      std::memcpy(&image[stage * kStageBytes + kParityWeightOffset], &zero, 4);
-      std::memcpy(&image[stage * kStageBytes + kTempoWeightOffset], &zero, 4);
-    }
+    zeroParityAndTempo(image);
     loadCoefficientImage(image);
     averageDerivedStages();
     return "all-128 image (every weight 0)";

@@ -48,6 +48,26 @@ std::vector<GameBoard> randomBoards(int games, uint32_t seed) {
 
 // Quantised random parameters loaded into the program must reproduce the
 // score that the features predict, up to the program's integer rounding.
+// Positions of random games, each labelled with the score that `truth`
+// gives it.
+DesignMatrix labelledByTruth(const ParameterSpace& space, const std::vector<float>& truth,
+                             int games, uint32_t seed) {
+  DesignMatrix m;
+  for (const GameBoard& b : randomBoards(games, seed)) {
+    TrainRecord r;
+    Bits bits = bitsOfBoard(b);
+    r.black = b[64] == kBlack ? bits.own : bits.opp;
+    r.white = b[64] == kWhite ? bits.own : bits.opp;
+    r.sideToMove = b[64];
+    addRecord(space, r, m);
+    double t = 0;
+    for (uint64_t k = m.rowStart[m.rows() - 1]; k < m.rowStart[m.rows()]; ++k)
+      t += m.refs[k].coefficient * truth[m.refs[k].param];
+    m.target.back() = static_cast<float>(t);
+  }
+  return m;
+}
+
 TEST_F(TrainFeatures, FeatureScoreMatchesProgramEvaluation) {
   ParameterSpace space;
   std::mt19937 rng(7);
@@ -169,19 +189,7 @@ TEST_F(TrainFeatures, BoundedFitStaysInsideTheImageAndBeatsClampingAfterwards) {
     else if (bounds[i] < 10 && rng() % 25 == 0) truth[i] = 3.0f * bounds[i] * (dist(rng) < 0 ? -1 : 1);
     else truth[i] = 0.5f * bounds[i] * dist(rng);
   }
-  DesignMatrix m;
-  for (const GameBoard& b : randomBoards(200, 9)) {
-    TrainRecord r;
-    Bits bits = bitsOfBoard(b);
-    r.black = b[64] == kBlack ? bits.own : bits.opp;
-    r.white = b[64] == kWhite ? bits.own : bits.opp;
-    r.sideToMove = b[64];
-    addRecord(space, r, m);
-    double t = 0;
-    for (uint64_t k = m.rowStart[m.rows() - 1]; k < m.rowStart[m.rows()]; ++k)
-      t += m.refs[k].coefficient * truth[m.refs[k].param];
-    m.target.back() = static_cast<float>(t);
-  }
+  DesignMatrix m = labelledByTruth(space, truth, 200, 9);
   FitOptions options;
   options.iterations = 100;
   options.lambda = 1e-3;
@@ -211,19 +219,7 @@ TEST_F(TrainFeatures, FitRecoversKnownParameters) {
   std::uniform_real_distribution<float> dist(-2.0f, 2.0f);
   std::vector<float> truth(space.parameterCount());
   for (float& p : truth) p = dist(rng);
-  DesignMatrix m;
-  for (const GameBoard& b : randomBoards(400, 8)) {
-    TrainRecord r;
-    Bits bits = bitsOfBoard(b);
-    r.black = b[64] == kBlack ? bits.own : bits.opp;
-    r.white = b[64] == kWhite ? bits.own : bits.opp;
-    r.sideToMove = b[64];
-    addRecord(space, r, m);
-    double t = 0;
-    for (uint64_t k = m.rowStart[m.rows() - 1]; k < m.rowStart[m.rows()]; ++k)
-      t += m.refs[k].coefficient * truth[m.refs[k].param];
-    m.target.back() = static_cast<float>(t);
-  }
+  DesignMatrix m = labelledByTruth(space, truth, 400, 8);
   FitOptions options;
   options.iterations = 300;
   options.lambda = 1e-4;

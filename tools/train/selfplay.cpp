@@ -55,26 +55,39 @@ struct Searcher {
     return best;
   }
 
-  // Deeper nodes search their children best-first by the static evaluation,
-  // which cuts the tree of a plain alpha-beta several times over.
+  // The children of `p` in the order to search them: best-first by the
+  // static evaluation when `sorted` (ties keep generation order), else in
+  // generation order. Best-first cuts a plain alpha-beta several times over.
+  struct Children {
+    std::array<Position, kPlyMovesCapacity> position;
+    std::array<int, kPlyMovesCapacity> order;  // list index - 1, search order
+  };
+  void expand(const Position& p, const PlyMoves& list, int count, bool sorted, Children& c) {
+    std::array<int, kPlyMovesCapacity> keys{};
+    for (int i = 0; i < count; ++i) {
+      Position& q = c.position[static_cast<size_t>(i)];
+      q = p;
+      makeMoveFromEntry(q, list.e[i + 1], p.sideToMove);
+      c.order[static_cast<size_t>(i)] = i;
+      if (sorted) {
+        int v = evaluate(q, eval);
+        keys[static_cast<size_t>(i)] = p.sideToMove == kWhite ? v : -v;  // mover's view
+      }
+    }
+    if (sorted)
+      std::stable_sort(c.order.begin(), c.order.begin() + count, [&](int a, int b) {
+        return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)];
+      });
+  }
+
   int orderedChildren(const Position& p, const PlyMoves& list, int count, int depth, int ply,
                       int alpha, int beta) {
-    std::array<Position, kPlyMovesCapacity> children;
-    std::array<int, kPlyMovesCapacity> keys;
-    std::array<int, kPlyMovesCapacity> order;
-    for (int i = 0; i < count; ++i) {
-      children[static_cast<size_t>(i)] = p;
-      makeMoveFromEntry(children[static_cast<size_t>(i)], list.e[i + 1], p.sideToMove);
-      int s = evaluate(children[static_cast<size_t>(i)], eval);
-      keys[static_cast<size_t>(i)] = p.sideToMove == kWhite ? s : -s;  // mover's view
-      order[static_cast<size_t>(i)] = i;
-    }
-    std::stable_sort(order.begin(), order.begin() + count,
-                     [&](int a, int b) { return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)]; });
+    Children c;
+    expand(p, list, count, true, c);
     int best = -100000;
     for (int k = 0; k < count; ++k) {
-      int v = -negamax(children[static_cast<size_t>(order[static_cast<size_t>(k)])], depth - 1,
-                       ply + 1, -beta, -alpha, false);
+      int v = -negamax(c.position[static_cast<size_t>(c.order[static_cast<size_t>(k)])],
+                       depth - 1, ply + 1, -beta, -alpha, false);
       if (v > best) {
         best = v;
         if (v > alpha) alpha = v;
@@ -99,31 +112,17 @@ int searchBestMove(const Position& root, int depth, int& score, int engineKind) 
     score = 0;
     return -1;
   }
-  // Keep the root list: deeper plies reuse the other lists. Root moves are
-  // tried best-first by the static evaluation; ties keep generation order.
-  PlyMoves rootList = list;
-  std::array<int, kPlyMovesCapacity> keys{};
-  std::array<int, kPlyMovesCapacity> order{};
-  for (int i = 0; i < count; ++i) {
-    Position q = root;
-    makeMoveFromEntry(q, rootList.e[i + 1], root.sideToMove);
-    int v = evaluate(q, s.eval);
-    keys[static_cast<size_t>(i)] = root.sideToMove == kWhite ? v : -v;
-    order[static_cast<size_t>(i)] = i;
-  }
-  if (depth >= 3)
-    std::stable_sort(order.begin(), order.begin() + count, [&](int a, int b) {
-      return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)];
-    });
+  Searcher::Children children;
+  s.expand(root, list, count, depth >= 3, children);
   int best = -100000, bestSq = -1;
   for (int k = 0; k < count; ++k) {
-    const MoveEntry entry = rootList.e[order[static_cast<size_t>(k)] + 1];
-    Position q = root;
-    makeMoveFromEntry(q, entry, root.sideToMove);
-    int v = -s.negamax(q, depth - 1, 1, -100000, -best, false);
+    const int i = children.order[static_cast<size_t>(k)];
+    const int square = entrySquare(list.e[i + 1]);  // deeper plies use lists 1 and up
+    int v = -s.negamax(children.position[static_cast<size_t>(i)], depth - 1, 1, -100000, -best,
+                       false);
     if (v > best) {
       best = v;
-      bestSq = entrySquare(entry);
+      bestSq = square;
     }
   }
   score = best;
