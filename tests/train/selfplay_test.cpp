@@ -1,9 +1,11 @@
 // The self-play search orders its moves by the static evaluation; ordering
 // must never change the value it finds. It is checked against a plain
-// full-width minimax over the same evaluation.
+// full-width minimax over the same evaluation. Games spread over several
+// threads must give the same records as games played on one.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "engine/board/move_gen.h"
 #include "engine/engine.h"
@@ -89,6 +91,36 @@ TEST_F(TrainSelfPlay, OrderedSearchFindsTheMinimaxValueAndAMoveThatReachesIt) {
     }
   }
   EXPECT_GT(checked, 20);
+}
+
+TEST_F(TrainSelfPlay, GamesOnSeveralThreadsGiveTheRecordsOfOneThread) {
+  SelfPlayOptions options;
+  options.searchDepth = 2;
+  options.solveEmpties = 8;
+  options.randomMovesMin = 2;
+  options.randomMovesMax = 10;
+  options.engineKind = 1;
+  std::vector<TrainRecord> single, threaded;
+  playTrainingGames(options, 77, 3, 7, 1, single);
+  playTrainingGames(options, 77, 3, 7, 3, threaded);
+  ASSERT_FALSE(single.empty());
+  ASSERT_EQ(single.size(), threaded.size());
+  std::set<uint32_t> ids;
+  uint32_t lastId = 0;
+  for (size_t i = 0; i < single.size(); ++i) {
+    const TrainRecord& a = single[i];
+    const TrainRecord& b = threaded[i];
+    ASSERT_TRUE(a.black == b.black && a.white == b.white && a.sideToMove == b.sideToMove &&
+                a.margin == b.margin && a.exact == b.exact && a.gameId == b.gameId)
+        << "record " << i;
+    EXPECT_GE(a.gameId, lastId) << "records out of game order at " << i;
+    lastId = a.gameId;
+    ids.insert(a.gameId);
+  }
+  // Games 3..9 of series 77, each under its own number.
+  EXPECT_EQ(ids.size(), 7u);
+  EXPECT_EQ(*ids.begin(), (77u << 20) | 3u);
+  EXPECT_EQ(*ids.rbegin(), (77u << 20) | 9u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 //   gen       self-play games -> labelled positions
 //   fit       least-squares fit of stages 0..3 -> coefficient image (+ archive)
 //   accuracy  the program's byte-quantised evaluation against the labels
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@ int usage() {
                "usage:\n"
                "  vantel-train gen --out FILE [--games N] [--seed S] [--weights FILE.pwa]\n"
                "                   [--engine main|greedy] [--depth D] [--solve-empties E]\n"
-               "                   [--random-min A] [--random-max B]\n"
+               "                   [--random-min A] [--random-max B] [--jobs N]\n"
                "  vantel-train fit --image OUT.dat [--pwa OUT.pwa] [--iterations N] [--lambda L]\n"
                "                   [--holdout K] [--unbounded] DATA...\n"
                "  vantel-train accuracy --weights FILE.pwa [--exact-only] DATA...\n"
@@ -102,22 +103,21 @@ int runGen(const Args& args) {
   std::string engine = args.get("--engine", "main");
   if (engine != "main" && engine != "greedy") return usage();
   options.engineKind = engine == "greedy" ? kEngineGreedy : kEngineVantel;
+  const long jobs = args.number("--jobs", 2);
+  if (games < 0 || jobs < 1 || jobs > 64) return usage();
   auto start = std::chrono::steady_clock::now();
-  std::vector<TrainRecord> batch;
-  for (long g = 0; g < games; ++g) {
-    uint32_t id = static_cast<uint32_t>((seed & 0xFFF) << 20 | static_cast<uint64_t>(g));
-    playTrainingGame(options, seed * 1000003ULL + static_cast<uint64_t>(g), id, batch);
-    if (batch.size() > 20000 || g + 1 == games) {
-      if (!appendRecords(out, batch)) {
-        std::fprintf(stderr, "vantel-train: cannot write %s\n", out.c_str());
-        return 1;
-      }
-      batch.clear();
+  // Games are played in slices of 100, each slice spread over the jobs and
+  // written in game order before the next one starts.
+  for (long g = 0; g < games; g += 100) {
+    const long n = std::min<long>(100, games - g);
+    std::vector<TrainRecord> batch;
+    playTrainingGames(options, seed, g, n, static_cast<int>(jobs), batch);
+    if (!appendRecords(out, batch)) {
+      std::fprintf(stderr, "vantel-train: cannot write %s\n", out.c_str());
+      return 1;
     }
-    if ((g + 1) % 100 == 0 || g + 1 == games) {
-      double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::fprintf(stderr, "%ld games, %.1f s\n", g + 1, s);
-    }
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "%ld games, %.1f s\n", g + n, s);
   }
   return 0;
 }

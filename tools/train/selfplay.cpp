@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 #include "engine/board/move_gen.h"
 #include "engine/eval/eval_context.h"
@@ -208,6 +209,26 @@ void playTrainingGame(const SelfPlayOptions& options, uint64_t seed, uint32_t ga
     out.push_back(r);
   }
   out.insert(out.end(), ending.begin(), ending.end());
+}
+
+void playTrainingGames(const SelfPlayOptions& options, uint64_t seed, long first, long count,
+                       int jobs, std::vector<TrainRecord>& out) {
+  if (count <= 0) return;
+  jobs = std::clamp<long>(jobs, 1, count);
+  std::vector<std::vector<TrainRecord>> games(static_cast<size_t>(count));
+  auto play = [&](long job) {
+    for (long k = job; k < count; k += jobs) {
+      const long g = first + k;
+      const uint32_t id = static_cast<uint32_t>((seed & 0xFFF) << 20 | static_cast<uint64_t>(g));
+      playTrainingGame(options, seed * 1000003ULL + static_cast<uint64_t>(g), id,
+                       games[static_cast<size_t>(k)]);
+    }
+  };
+  std::vector<std::thread> workers;
+  for (long j = 1; j < jobs; ++j) workers.emplace_back(play, j);
+  play(0);
+  for (std::thread& w : workers) w.join();
+  for (const auto& g : games) out.insert(out.end(), g.begin(), g.end());
 }
 
 }  // namespace vantel::train

@@ -28,6 +28,13 @@ struct SelfPlayOptions {
 void playTrainingGame(const SelfPlayOptions& options, uint64_t seed, uint32_t gameId,
                       std::vector<TrainRecord>& out);
 
+// Plays games first .. first + count - 1 of the series numbered by `seed`
+// on `jobs` threads, each game with its own generator seeded from the
+// series seed and its number; appends their positions in game order, so
+// the records are the same for any number of jobs.
+void playTrainingGames(const SelfPlayOptions& options, uint64_t seed, long first, long count,
+                       int jobs, std::vector<TrainRecord>& out);
+
 // A shallow negamax alpha-beta over the engine's Position and pattern
 // evaluation; returns the best square (or -1 when the side to move must
 // pass) and its score in evaluation points from the mover's side.
