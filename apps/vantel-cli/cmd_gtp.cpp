@@ -144,7 +144,13 @@ struct GtpEngine {
     return squareName(sq);
   }
 
-  std::string showboard() const { return "\n" + boardDiagram(game->board); }
+  // A GTP answer ends at its first empty line, so the diagram's own final
+  // newline must go.
+  std::string showboard() const {
+    std::string diagram = boardDiagram(game->board);
+    while (!diagram.empty() && diagram.back() == '\n') diagram.pop_back();
+    return "\n" + diagram;
+  }
 
   std::string finalScore() const {
     DiscCount d = countDiscs(game->board);
