@@ -1,10 +1,8 @@
 // vantel-cli gtp: the protocol's answers and errors, undo, and whole games
 // played through genmove that must be legal and scored correctly.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,10 +10,11 @@
 #include <vector>
 
 #include "engine/board/game_board.h"
+#include "tests/search/cli_run.h"
 
 namespace {
 
-const std::string kCli = std::string(VANTEL_BINARY_DIR) + "/apps/vantel-cli";
+using vantel::test::kCli;
 const std::string kData = VANTEL_DATA_DIR;
 
 struct GtpRun {
@@ -32,15 +31,10 @@ GtpRun runGtp(const std::string& arguments, const std::string& script) {
     out << script;
   }
   const std::string command = kCli + " gtp " + arguments + " < " + input.string() + " 2>/dev/null";
+  const vantel::test::CommandRun run = vantel::test::runShell(command);
   GtpRun r;
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  r.exitCode = run.exitCode;
+  const std::string& text = run.out;
   std::error_code ignored;
   std::filesystem::remove(input, ignored);
   // Answers end with an empty line.

@@ -1,7 +1,6 @@
 // The command-line solve and search commands: output lines, reading from a
 // file or standard input, and their usage and input errors.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,27 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/search/cli_run.h"
+
 namespace {
 
-const std::string kCli = std::string(VANTEL_BINARY_DIR) + "/apps/vantel-cli";
-
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-};
+using vantel::test::CommandRun;
+using vantel::test::kCli;
 
 CommandRun run(const std::string& arguments, const std::string& input = "") {
   std::string command = kCli + " " + arguments + " 2>/dev/null";
   if (!input.empty()) command = "printf '%s' '" + input + "' | " + command;
-  CommandRun r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return vantel::test::runShell(command);
 }
 
 std::vector<std::string> lines(const std::string& text) {
