@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,12 +30,8 @@ namespace {
 
 using namespace vantel;
 
-std::string defaultOpenings() {
-  const std::filesystem::path fromSource = std::filesystem::path(__FILE__).parent_path() / ".." /
-                                           ".." / "shared" / "openings" / "xot-large.txt";
-  if (std::filesystem::exists(fromSource)) return fromSource.string();
-  return "../shared/openings/xot-large.txt";
-}
+// The XOT openings kept with the match runner.
+std::string defaultOpenings() { return VANTEL_OPENINGS_FILE; }
 
 }  // namespace
 

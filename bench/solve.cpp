@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -32,13 +31,8 @@ namespace {
 
 using namespace vantel;
 
-// The shared test positions live beside the project: ../shared/positions.
-std::string defaultPositionsDir() {
-  const std::filesystem::path fromSource =
-      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "positions";
-  if (std::filesystem::exists(fromSource)) return fromSource.string();
-  return "../shared/positions";
-}
+// The FForum positions kept with the tests.
+std::string defaultPositionsDir() { return VANTEL_POSITIONS_DIR; }
 
 struct Line {
   GameBoard board;

@@ -506,21 +506,25 @@ Canvas discCursor(bool white) {
   return c;
 }
 
-Canvas iconPicture() {
-  const int size = 64;
+// The icon at any size: a rounded square of felt with four discs in the
+// start position. Every length is given for 64 pixels and scaled, so each
+// size is drawn at its own resolution rather than resampled.
+Canvas iconPicture(int size = 64) {
+  const double k = size / 64.0;
   Canvas c(size, size, {0, 0, 0}, 0.0);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      double d = roundedRectDistance(x + 0.5, y + 0.5, 1, 1, size - 1, size - 1, 10);
-      c.blend(x, y, d > -2 ? kGridLine : kFelt, smoothCoverage(d));
+      double d = roundedRectDistance(x + 0.5, y + 0.5, 1 * k, 1 * k, size - 1 * k, size - 1 * k, 10 * k);
+      c.blend(x, y, d > -2 * k ? kGridLine : kFelt, smoothCoverage(d));
     }
   DiscShape shape;
-  shape.radius = 12.0;
-  shape.halfThickness = 1.6;
-  drawDisc(c, 20.5, 20.5, 0.0, shape, 0.4);
-  drawDisc(c, 43.5, 20.5, kPi, shape, 0.4);
-  drawDisc(c, 20.5, 43.5, kPi, shape, 0.4);
-  drawDisc(c, 43.5, 43.5, 0.0, shape, 0.4);
+  shape.radius = 12.0 * k;
+  shape.halfThickness = 1.6 * k;
+  shape.rimRound *= k;
+  drawDisc(c, 20.5 * k, 20.5 * k, 0.0, shape, 0.4);
+  drawDisc(c, 43.5 * k, 20.5 * k, kPi, shape, 0.4);
+  drawDisc(c, 20.5 * k, 43.5 * k, kPi, shape, 0.4);
+  drawDisc(c, 43.5 * k, 43.5 * k, 0.0, shape, 0.4);
   return c;
 }
 
@@ -545,5 +549,7 @@ std::vector<RenderedPicture> renderAllPictures() {
   out.push_back(iconPicture().toPicture("VantelIcon", true));
   return out;
 }
+
+RenderedPicture renderIcon(int size) { return iconPicture(size).toPicture("VantelIcon", true); }
 
 }  // namespace vantel

@@ -28,4 +28,7 @@ struct RenderedPicture {
 // All pictures, in a fixed order.
 std::vector<RenderedPicture> renderAllPictures();
 
+// The program's icon drawn at size x size pixels (the desktop's icon sizes).
+RenderedPicture renderIcon(int size);
+
 }  // namespace vantel

@@ -3,7 +3,8 @@
 # configures and builds in the given directory.
 #   vantel_setup BUILD_DIR [cmake options...]
 
-VANTEL_PACKAGES=(g++ cmake ninja-build libgtest-dev libwxgtk3.2-dev xvfb xauth xdotool libx11-dev)
+VANTEL_PACKAGES=(g++ cmake ninja-build libgtest-dev libwxgtk3.2-dev xvfb xauth xdotool libx11-dev
+                 desktop-file-utils appstream dpkg-dev file)
 
 vantel_install_missing() {
   local missing=()

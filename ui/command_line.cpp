@@ -7,7 +7,9 @@ const char* const kProgramUsage =
     "usage: vantel [--workdir DIR] [GAME.vt3]\n"
     "  --workdir DIR   use DIR as the working directory (default: $XDG_DATA_HOME/vantel,\n"
     "                  or ~/.local/share/vantel)\n"
-    "  GAME.vt3        a saved game to open at start-up\n";
+    "  GAME.vt3        a saved game to open at start-up\n"
+    "  --help          print this help and exit\n"
+    "  --version       print the version and exit\n";
 
 std::optional<std::string> gamePathFromCommandLine(const std::string& text) {
   std::string path = text;
@@ -52,6 +54,8 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& args) {
         optionsEnded = true;
       } else if (a == "--help" || a == "-h") {
         options.help = true;
+      } else if (a == "--version") {
+        options.version = true;
       } else if (value("--workdir", options.workDir) || value("--state-file", options.stateFile)) {
       } else {
         options.error = "unknown option " + a;

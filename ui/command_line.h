@@ -1,6 +1,7 @@
 // The window program's command line:
 //
 //   vantel [--workdir DIR] [--state-file FILE] [GAME]
+//   vantel --help | --version
 //
 // GAME names a saved game to open at start-up, with or without quotes around
 // it (a launcher may pass the quotes along); words of an unquoted path with
@@ -24,6 +25,7 @@ struct ProgramOptions {
   std::string gamePath;   // empty: no game to open
   std::string stateFile;  // empty: no state file
   bool help = false;
+  bool version = false;
   std::string error;    // a usage error; the other fields are then unreliable
   std::string warning;  // something ignored that the user should hear about
 };

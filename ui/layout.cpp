@@ -8,6 +8,7 @@
 #include "ui/layout.h"
 
 #include "ui/ids.h"
+#include "vantel_version.h"
 
 namespace vantel {
 
@@ -177,7 +178,7 @@ DialogTemplate aboutDialogTemplate() {
   t.controls = {
       {-1, K::Icon, 10, 6, 20, 20, "VantelIcon"},
       {-1, K::StaticCentred, 40, 6, 130, 8, "Vantel 3 Othello for Windows"},
-      {-1, K::StaticCentred, 40, 16, 130, 8, "Version 1.50"},
+      {-1, K::StaticCentred, 40, 16, 130, 8, std::string("Version ") + kVantelVersion},
       {-1, K::StaticCentred, 10, 32, 162, 8, "The Vantel developers"},
       {-1, K::StaticCentred, 10, 42, 162, 8, "Vantel \u2014 an Othello program"},
       {1, K::DefaultPushButton, 74, 60, 32, 14, "OK"},

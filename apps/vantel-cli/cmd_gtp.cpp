@@ -21,6 +21,7 @@
 #include "engine/engine_context.h"
 #include "engine/eval/evaluate.h"
 #include "engine/search/driver.h"
+#include "vantel_version.h"
 
 namespace vantel::cli {
 namespace {
@@ -254,7 +255,7 @@ int runGtp(const std::vector<std::string>& args) {
     } else if (cmd == "name") {
       answer = "Vantel";
     } else if (cmd == "version") {
-      answer = "0.1";
+      answer = kVantelVersion;
     } else if (cmd == "known_command") {
       answer = "false";
       if (words.size() > 1)

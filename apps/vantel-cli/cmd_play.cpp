@@ -8,7 +8,7 @@
 #include "engine/book/openings.h"
 #include "engine/engine.h"
 #include "engine/game/file_io.h"
-#include "platform/headless/terminal_game.h"
+#include "apps/vantel-cli/terminal_game.h"
 
 namespace vantel::cli {
 namespace {

@@ -5,12 +5,26 @@
 
 #include "apps/vantel-cli/cli.h"
 #include "engine/eval/weight_archive.h"
+#include "vantel_version.h"
 
 namespace vantel::cli {
 
 std::vector<CliCommand>& commandRegistry() {
   static std::vector<CliCommand> commands;
   return commands;
+}
+
+static void printVersion() { std::printf("vantel-cli %s\n", vantel::kVantelVersion); }
+
+// --help, -h or --version among a sub-command's arguments (before a "--"
+// that ends the options) asks for its usage or the version instead.
+static const char* helpOrVersionRequest(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") return "help";
+    if (a == "--version") return "version";
+  }
+  return nullptr;
 }
 
 static void printUsage(std::FILE* out) {
@@ -47,9 +61,23 @@ int main(int argc, char** argv) {
     printUsage(stdout);
     return kExitOk;
   }
+  if (name == "--version") {
+    printVersion();
+    return kExitOk;
+  }
   std::vector<std::string> args(argv + 2, argv + argc);
-  for (const CliCommand& c : commandRegistry())
-    if (c.name == name) return c.run(args);
+  for (const CliCommand& c : commandRegistry()) {
+    if (c.name != name) continue;
+    if (const char* request = helpOrVersionRequest(args)) {
+      if (std::string(request) == "version") {
+        printVersion();
+      } else {
+        std::printf("usage: vantel-cli %s\n", c.usage.c_str());
+      }
+      return kExitOk;
+    }
+    return c.run(args);
+  }
   std::fprintf(stderr, "vantel-cli: unknown command '%s'\n", name.c_str());
   printUsage(stderr);
   return kExitUsage;

@@ -25,6 +25,7 @@
 #include "ui/app.h"
 #include "ui/command_line.h"
 #include "ui/ids.h"
+#include "vantel_version.h"
 
 namespace vantel {
 namespace {
@@ -119,6 +120,10 @@ int main(int argc, char** argv) {
   vantel::ProgramOptions options = vantel::parseProgramOptions(args);
   if (options.help) {
     std::fputs(vantel::kProgramUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("vantel %s\n", vantel::kVantelVersion);
     return 0;
   }
   if (!options.error.empty()) {

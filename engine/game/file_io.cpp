@@ -60,17 +60,19 @@ std::string shippedDataDir() {
   if (const char* env = std::getenv("VANTEL_DATA_DIR"); env != nullptr && *env != '\0') {
     if (fs::is_directory(env, ec)) return env;
   }
+  // An installed program keeps its data at a fixed place relative to its own
+  // folder (../share/vantel under any prefix); a portable copy keeps it in a
+  // "data" folder beside the program.
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    fs::path dir = exe.parent_path();
-    for (int up = 0; up < 4 && !dir.empty(); ++up) {
-      if (fs::exists(dir / "data" / "openings.txt", ec) || fs::exists(dir / "data" / "Pattern.pwa", ec))
-        return (dir / "data").string();
-      fs::path share = dir / "share" / "vantel";
-      if (fs::is_directory(share, ec)) return share.string();
-      dir = dir.parent_path();
-    }
+    const fs::path dir = exe.parent_path();
+#ifdef VANTEL_INSTALL_DATA_RELATIVE
+    const fs::path installed = (dir / VANTEL_INSTALL_DATA_RELATIVE).lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed.string();
+#endif
+    if (fs::is_directory(dir / "data", ec)) return (dir / "data").string();
   }
+  // A program run from its build tree reads the source tree's data folder.
 #ifdef VANTEL_SOURCE_DATA_DIR
   if (fs::is_directory(VANTEL_SOURCE_DATA_DIR, ec)) return VANTEL_SOURCE_DATA_DIR;
 #endif

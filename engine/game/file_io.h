@@ -26,9 +26,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
                                                   size_t maxBytes = 64u << 20);
 
-// The shipped data folder: $VANTEL_DATA_DIR, the "data" folder beside the
-// executable or one level up, the install prefix's share/vantel, or the
-// source tree's data folder.
+// The shipped data folder: $VANTEL_DATA_DIR, the install prefix's
+// share/vantel relative to the executable, a "data" folder beside the
+// executable, or the source tree's data folder for builds in the tree.
 std::string shippedDataDir();
 
 // `name` itself when it exists in the working directory, else the shipped

@@ -37,7 +37,7 @@ class SearchCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kCli)) GTEST_SKIP() << "vantel-cli not built";
-    const std::string source = std::string(VANTEL_SHARED_DIR) + "/positions/fforum-1-19.obf";
+    const std::string source = std::string(VANTEL_FIXTURES_DIR) + "/positions/fforum-1-19.obf";
     std::ifstream in(source);
     ASSERT_TRUE(in) << source;
     std::vector<std::string> all;

@@ -1,7 +1,7 @@
 // The terminal game of vantel-cli play: typed moves go through the game flow,
 // bad input is answered and skipped, the end of the input ends the game
 // quietly, and a computer game ends with its result.
-#include "platform/headless/terminal_game.h"
+#include "apps/vantel-cli/terminal_game.h"
 
 #include <gtest/gtest.h>
 

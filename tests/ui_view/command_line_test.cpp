@@ -51,6 +51,8 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_EQ(o.stateFile, "/tmp/s");
   EXPECT_TRUE(o.error.empty());
   EXPECT_TRUE(parseProgramOptions({"--help"}).help);
+  EXPECT_TRUE(parseProgramOptions({"--version"}).version);
+  EXPECT_FALSE(parseProgramOptions({"--help"}).version);
   EXPECT_FALSE(parseProgramOptions({"--workdir"}).error.empty());
   EXPECT_FALSE(parseProgramOptions({"--workdir="}).error.empty());
   EXPECT_FALSE(parseProgramOptions({"--frobnicate"}).error.empty());

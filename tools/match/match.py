@@ -9,7 +9,7 @@ other engine, and plays passes explicitly ("play COLOUR pass").
                        --b "gtp-rhino -l 4" --games 50
 
 Openings: the XOT list (one move string per line, e.g. "f5d6c4d3c2b3b4b5",
-default ../shared/openings/xot-large.txt) or a 12-move list in the
+default tools/match/openings/xot-large.txt) or a 12-move list in the
 "outBoards.txt" format (--openings data/outBoards.txt). The result line gives
 wins, draws and losses of engine A, its score in percent and its average disc
 margin, then each engine's average thinking time per game (time spent
@@ -205,7 +205,7 @@ def resolve(command):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    default_openings = os.path.normpath(os.path.join(here, "..", "..", "..", "shared", "openings", "xot-large.txt"))
+    default_openings = os.path.join(here, "openings", "xot-large.txt")
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--a", required=True, help="GTP command of engine A")
     ap.add_argument("--b", required=True, help="GTP command of engine B")

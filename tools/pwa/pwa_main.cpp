@@ -19,6 +19,7 @@
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
 #include "engine/game/file_io.h"
+#include "vantel_version.h"
 
 namespace {
 
@@ -31,12 +32,15 @@ constexpr size_t kWeightBlockSize = 1759520;
 // Larger inputs cannot be packed; reading is refused beyond this.
 constexpr size_t kMaxInputFile = 16u << 20;
 
+const char* const kUsage =
+    "usage: vantel-pwa pack IMAGE ARCHIVE\n"
+    "       vantel-pwa list ARCHIVE\n"
+    "       vantel-pwa unpack ARCHIVE OUT\n"
+    "       vantel-pwa --help | --version\n";
+
 int usage(const char* why = nullptr) {
   if (why) std::fprintf(stderr, "vantel-pwa: %s\n", why);
-  std::fprintf(stderr,
-               "usage: vantel-pwa pack IMAGE ARCHIVE\n"
-               "       vantel-pwa list ARCHIVE\n"
-               "       vantel-pwa unpack ARCHIVE OUT\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -121,6 +125,17 @@ int main(int argc, char** argv) {
   // output; the tool reports failures itself.
   vantel::setArchiveReportStream(nullptr);
   if (argc < 2) return usage();
+  // --help and --version answer wherever they stand.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("vantel-pwa %s\n", vantel::kVantelVersion);
+      return 0;
+    }
+  }
   const std::string command = argv[1];
   if (command == "pack") {
     if (argc != 4) return usage("pack takes IMAGE and ARCHIVE");
@@ -134,8 +149,8 @@ int main(int argc, char** argv) {
     if (argc != 4) return usage("unpack takes ARCHIVE and OUT");
     return unpack(argv[2], argv[3]);
   }
-  if (command == "help" || command == "--help" || command == "-h") {
-    usage();
+  if (command == "help") {
+    std::fputs(kUsage, stdout);
     return 0;
   }
   return usage(("unknown command \"" + command + "\"").c_str());

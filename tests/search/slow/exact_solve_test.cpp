@@ -50,7 +50,7 @@ TEST(ExactSolve, FForumOneToNineteenMatchPublishedScores) {
   initBoardTables();
   searchtest::loadSpreadWeights(1);
   const auto positions =
-      readPositions(std::string(VANTEL_SHARED_DIR) + "/positions/fforum-1-19.obf");
+      readPositions(std::string(VANTEL_FIXTURES_DIR) + "/positions/fforum-1-19.obf");
   ASSERT_EQ(positions.size(), 19u);
   auto ctx = std::make_unique<EngineContext>();
   ctx->table.allocateTable(3);

@@ -1,6 +1,6 @@
 // The terminal game: ticks the App until it waits for the person, prints
 // what happened, reads the next move.
-#include "platform/headless/terminal_game.h"
+#include "apps/vantel-cli/terminal_game.h"
 
 #include <cctype>
 #include <chrono>
