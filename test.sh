@@ -3,6 +3,7 @@
 #   ./test.sh             Release build in build/
 #   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer in build-sanitize/
 #   ./test.sh --tsan      ThreadSanitizer in build-tsan/ (game-flow suites)
+#   ./test.sh --package   the Debian package from the Release build, checked
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -24,8 +25,12 @@ case "$mode" in
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     cd build-tsan && ctest --output-on-failure -j2 -L threads
     ;;
+  --package)
+    vantel_setup build -DCMAKE_BUILD_TYPE=Release
+    scripts/check_package.sh build
+    ;;
   *)
-    echo "usage: ./test.sh [--sanitize|--tsan]" >&2
+    echo "usage: ./test.sh [--sanitize|--tsan|--package]" >&2
     exit 2
     ;;
 esac
