@@ -95,6 +95,9 @@ struct DialogControl {
   int width = 0;
   int height = 0;
   std::string text;
+  // Edit boxes: the most bytes of UTF-8 text the box takes (0: no limit).
+  // Typing or pasting beyond it is refused, never cut inside a character.
+  size_t maxBytes = 0;
 };
 
 struct DialogTemplate {
@@ -199,6 +202,10 @@ class Platform {
   virtual void focusMainWindow() = 0;
   // Draws straight into the main window outside a paint event.
   virtual Canvas& windowCanvas() = 0;
+  // Puts what was drawn with windowCanvas on the screen before returning:
+  // for the window thread's own pauses (Replay Last Move, the computer
+  // playing on), when no paint would run until the pause is over.
+  virtual void showDrawingNow() = 0;
   virtual void startTimer(int timerId, int periodMs) = 0;
   // Runs until the main window is destroyed; returns the exit code.
   virtual int runMessageLoop() = 0;

@@ -36,6 +36,9 @@
 namespace vantel {
 
 inline constexpr const char* kMainTitle = "Vantel 3.5 Othello";
+// The answer to table statistics asked for while the computer thinks.
+inline constexpr const char* kTableBusyText =
+    "The table is in use while the computer thinks; ask again when it has stopped.";
 
 // What the thinking thread is given when it starts.
 struct ThinkJob {

@@ -53,8 +53,10 @@ void cellOfSquare(int orientation, int s, int& i, int& j) {
 }  // namespace
 
 int App::squareAt(int x, int y) const {
-  // Division truncates toward zero, so up to 31 pixels left of or above the
-  // cells still count as the first column or row.
+  // The coordinate labels lie in the frame left of and above the cells: a
+  // click there is no square (the truncating division below would otherwise
+  // count those strips as the first column and row).
+  if (x < kCellsLeft || y < kCellsTop) return -1;
   int i = (x - kCellsLeft) / kCell;
   int j = (y - (kCellsTop + 2)) / kCell;
   if (i < 0 || i > 7 || j < 0 || j > 7) return -1;

@@ -34,7 +34,12 @@ void App::computerPlaysOn() {
     SearchHost host;
     host.settings = settings;
     host.game = &game;
-    host.redrawBoard = [this] { redrawBoard(game.board); };
+    // Each move is shown as it is played: the window thread runs the whole
+    // game without returning to the message loop.
+    host.redrawBoard = [this] {
+      redrawBoard(game.board);
+      platform_.showDrawingNow();
+    };
     jobGame_->thinkKind = game.thinkKind.load();
     jobGame_->startBoard = game.startBoard;
     jobGame_->newGameBoard = game.newGameBoard;
@@ -47,6 +52,8 @@ void App::computerPlaysOn() {
     game.previousBoard = game.board;
     applyMove(move % 8, move / 8, game.board, &game.moves, MoveAppliedHook{&onPlayedOnMove, this});
     game.animationFrame = 0;
+    redrawBoard(game.board);
+    platform_.showDrawingNow();
     settings.levelDepth = static_cast<uint8_t>(settings.levelDepth - 1);
   }
   settings.levelDepth = keep;
@@ -58,8 +65,13 @@ bool App::developCommand(int id) {
       evaluateBoardReport();
       return true;
     case ids::kTableInfo:
-      // The table belongs to the search while it runs.
-      if (game.thinking == 0) tableReport(*engine_, game, game.board);
+      // The table belongs to the search while it runs: say so rather than
+      // leaving the key without an answer.
+      if (game.thinking == 0) {
+        tableReport(*engine_, game, game.board);
+      } else {
+        game.postInfoText(kTableBusyText);
+      }
       return true;
     case ids::kPerft: {
       Position position;
@@ -105,8 +117,7 @@ bool App::engineKey(int key) {
       evaluateBoardReport();
       return true;
     case 'T':
-      if (game.thinking == 0) tableReport(*engine_, game, game.board);
-      return true;
+      return dispatchCommand(ids::kTableInfo);
     default:
       return false;
   }

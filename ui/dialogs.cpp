@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/game/utf8_text.h"
 #include "records/settings_file.h"
 #include "ui/app.h"
 #include "ui/ids.h"
@@ -13,16 +14,12 @@ namespace vantel {
 
 namespace {
 
-constexpr size_t kNameLimit = 38;      // the name edit boxes take 38 characters
+constexpr size_t kNameLimit = kNameBoxBytes;  // the name edit boxes take 38 bytes
 constexpr uint32_t kPauseLimit = 600;  // a minute; longer pauses are cut to it
 
 // Cuts a name to the limit in bytes, never inside a UTF-8 character.
-std::string limited(std::string text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
+std::string limited(const std::string& text, size_t limit) {
+  return std::string(utf8Prefix(text, limit));
 }
 
 class NamesDialog : public DialogHandler {

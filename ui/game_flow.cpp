@@ -310,6 +310,8 @@ void App::goToEnd() {
 void App::replayLastMove() {
   if (game.moves.current() == 0) return;
   redrawBoard(game.previousBoard);
+  // The old position must reach the screen before the pause.
+  platform_.showDrawingNow();
   platform_.sleepMs(500);
   game.animationFrame = 0;
 }

@@ -135,10 +135,10 @@ DialogTemplate namesDialogTemplate() {
   using K = ControlKind;
   t.controls = {
       {102, K::Static, 7, 7, 103, 8, "White Name:"},
-      {100, K::Edit, 9, 20, 104, 15, ""},
+      {100, K::Edit, 9, 20, 104, 15, "", kNameBoxBytes},
       {3, K::PushButton, 123, 21, 78, 12, "Set as Default Name"},
       {103, K::Static, 5, 40, 103, 8, "Black Name:"},
-      {101, K::Edit, 8, 52, 104, 15, ""},
+      {101, K::Edit, 8, 52, 104, 15, "", kNameBoxBytes},
       {4, K::PushButton, 122, 53, 78, 12, "Set as Default Name"},
       {1, K::DefaultPushButton, 2, 73, 36, 12, "OK"},
       {2, K::PushButton, 43, 73, 36, 12, "Cancel"},

@@ -24,6 +24,8 @@ struct MenuAvailability {
 std::vector<MenuEntry> menuBar(MenuAvailability available = {});
 DialogTemplate panelTemplate();
 DialogTemplate namesDialogTemplate();  // "PLAYER"
+// The name boxes take as many bytes as a name keeps.
+constexpr size_t kNameBoxBytes = 38;
 DialogTemplate pauseDialogTemplate();  // "TIMEBOX"
 DialogTemplate aboutDialogTemplate();  // "ABOUTBOX"
 

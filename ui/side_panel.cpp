@@ -72,9 +72,8 @@ void App::panelCommand(int id) {
     if (id == ids::kInfoBox) {
       int n = game.moves.current();
       if (n >= 0 && n <= 63) {
-        std::string text = platform_.panelText(ids::kInfoBox);
-        if (text.size() > 999) text.resize(999);
-        game.comments[static_cast<size_t>(n)].set(text);
+        const std::string text = platform_.panelText(ids::kInfoBox);
+        game.comments[static_cast<size_t>(n)].set(std::string(utf8Prefix(text, kCommentSize - 1)));
       }
     }
     if (id == ids::kToStartButton) goToStart();

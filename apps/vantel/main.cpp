@@ -90,10 +90,11 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     loadOpenings(openingNames(), resolveDataFile(kOpeningsFileName));
     if (loadSettings(app.settings, app.game) && !app.game.defaultName.empty())
       app.game.humanName = app.game.defaultName;
-    if (!app.engine().table.allocateTable(app.settings.ttSizeIndex))
-      platform->messageBox(kTableAllocationErrorText, "Error", MessageBoxButtons::Ok);
+    const bool tableAllocated = app.engine().table.allocateTable(app.settings.ttSizeIndex);
 
     if (!app.openWindow(gamePath)) return 0;
+    // Reported once the window shows, so that the box stands over it.
+    if (!tableAllocated) platform->messageBox(kTableAllocationErrorText, "Error", MessageBoxButtons::Ok);
 
     // The tables are built once the window shows; the timer's ticks are
     // handled only from the message loop on, so the computer cannot start

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/board/game_board.h"
+#include "engine/game/utf8_text.h"
 
 namespace vantel {
 
@@ -77,9 +78,11 @@ template <size_t N>
 struct FixedText {
   std::array<char, N> chars{};
 
+  // Keeps at most N - 1 bytes, never a part of a UTF-8 character.
   void set(const std::string& s) {
-    size_t n = s.size() < N - 1 ? s.size() : N - 1;
-    for (size_t i = 0; i < n; ++i) chars[i] = s[i];
+    const std::string_view kept = utf8Prefix(s, N - 1);
+    const size_t n = kept.size();
+    for (size_t i = 0; i < n; ++i) chars[i] = kept[i];
     chars[n] = '\0';
   }
   std::string str() const {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/game/utf8_text.h"
+
 namespace vantel {
 
 namespace {
@@ -68,7 +70,14 @@ std::string HeadlessDialog::itemText(int id) const {
   return it == texts_.end() ? std::string() : it->second;
 }
 
-void HeadlessDialog::setItemText(int id, std::string_view text) { texts_[id] = std::string(text); }
+void HeadlessDialog::setItemText(int id, std::string_view text) {
+  // Edit boxes with a limit refuse what goes beyond it, as the real boxes do.
+  for (const DialogControl& c : template_.controls)
+    if (c.id == id && c.maxBytes > 0 &&
+        (c.kind == ControlKind::Edit || c.kind == ControlKind::MultiLineEdit))
+      text = utf8Prefix(text, c.maxBytes);
+  texts_[id] = std::string(text);
+}
 
 bool HeadlessDialog::isChecked(int id) const {
   auto it = checks_.find(id);

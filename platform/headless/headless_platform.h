@@ -123,6 +123,10 @@ class HeadlessPlatform : public Platform {
   void closeMainWindow() override;
   void focusMainWindow() override;
   Canvas& windowCanvas() override { return canvas_; }
+  void showDrawingNow() override {
+    screen_ = canvas_;
+    ++screenUpdates_;
+  }
   void startTimer(int timerId, int periodMs) override;
   int runMessageLoop() override;
   void setCursor(CursorShape shape) override;
@@ -193,6 +197,9 @@ class HeadlessPlatform : public Platform {
   int threadsStarted() const { return threadsStarted_.load(); }
   std::vector<SleepRecord> sleeps() const;
   void clearSleeps();
+  // The window's drawing as the latest showDrawingNow put it on the screen.
+  const RecordingCanvas& screen() const { return screen_; }
+  int screenUpdates() const { return screenUpdates_; }
   const std::optional<std::string>& clipboard() const { return clipboard_; }
   bool windowOpen() const { return handler_ != nullptr && !destroyed_; }
   std::vector<int> timers() const;
@@ -207,6 +214,8 @@ class HeadlessPlatform : public Platform {
   bool closeRequested_ = false;
   std::thread::id windowThread_;
   RecordingCanvas canvas_;
+  RecordingCanvas screen_;
+  int screenUpdates_ = 0;
   RecordingCanvas ownerDrawCanvas_;
   std::map<int, bool> checks_;
   std::vector<MenuEntry> menus_;

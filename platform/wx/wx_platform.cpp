@@ -4,6 +4,7 @@
 #include "platform/wx/wx_platform.h"
 
 #include <wx/clipbrd.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/settings.h>
@@ -238,6 +239,16 @@ Canvas& WxPlatform::windowCanvas() {
   return impl_->client->canvas();
 }
 
+void WxPlatform::showDrawingNow() {
+  if (impl_->client == nullptr || impl_->destroyed) return;
+  // The drawing has invalidated its area: run the paint now (only the
+  // toolkit's own UI events, never input or timers) and let the display
+  // server show it, since the window thread is about to wait.
+  impl_->client->Update();
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+  impl_->client->Update();
+}
+
 void WxPlatform::startTimer(int timerId, int periodMs) {
   if (impl_->frame == nullptr) return;
   auto& timer = impl_->timers[timerId];
@@ -330,6 +341,9 @@ MessageBoxAnswer WxPlatform::messageBox(std::string_view text, std::string_view 
       style = wxYES_NO | wxCANCEL;
       break;
   }
+  // The program's failure reports carry the caption "Error": they show the
+  // desktop's error icon.
+  if (caption == "Error") style |= wxICON_ERROR;
   wxWindow* parent = impl_->destroyed ? nullptr : impl_->frame;
   wxMessageDialog box(parent, wxp::toEditText(text), wxp::toWx(caption), style);
   switch (box.ShowModal()) {

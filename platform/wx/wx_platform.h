@@ -33,6 +33,7 @@ class WxPlatform : public Platform {
   void closeMainWindow() override;
   void focusMainWindow() override;
   Canvas& windowCanvas() override;
+  void showDrawingNow() override;
   void startTimer(int timerId, int periodMs) override;
   int runMessageLoop() override;
   void setCursor(CursorShape shape) override;

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "engine/game/utf8_text.h"
 #include "platform/wx/wx_internal.h"
 
 namespace vantel::wxp {
@@ -125,7 +126,18 @@ BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const Own
         const bool multi = c.kind == ControlKind::MultiLineEdit;
         auto* edit = new wxTextCtrl(parent, id, multi ? toEditText(c.text) : text, pos, size,
                                     multi ? wxTE_MULTILINE : 0);
-        edit->Bind(wxEVT_TEXT, [command, cid = c.id](wxCommandEvent&) {
+        // The toolkit limits characters; the byte limit is kept here, so a
+        // name of wide characters is refused at the same point as the
+        // program keeps it.
+        if (c.maxBytes > 0) edit->SetMaxLength(static_cast<unsigned long>(c.maxBytes));
+        edit->Bind(wxEVT_TEXT, [edit, command, cid = c.id, limit = c.maxBytes](wxCommandEvent&) {
+          if (limit > 0) {
+            const std::string typed = fromWx(edit->GetValue());
+            if (typed.size() > limit) {
+              edit->ChangeValue(toWx(utf8Prefix(typed, limit)));
+              edit->SetInsertionPointEnd();
+            }
+          }
           if (command && cid >= 0) command(cid);
         });
         if (multi) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/board/game_board.h"
@@ -330,6 +331,33 @@ TEST(WindowTest, OpensTheSavedGameNamedOnTheCommandLine) {
   EXPECT_TRUE(std::filesystem::is_directory(folder + "/new/work"));
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+}
+
+// Replay Last Move: during its pause the screen shows the position before the
+// last move (here the computer's reply), then the flips are animated again.
+TEST(WindowTest, ReplayShowsThePreviousBoardDuringThePause) {
+  GuiSession gui(fastSettings());
+  ASSERT_TRUE(gui.started());
+  gui.click(GuiSession::cellCentreX(cellI("d3")), GuiSession::cellCentreY(cellJ("d3")));
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+    return s.recordedMoves() == 2 && s.get("thinking") == "0" && s.get("animation") == "-1";
+  }));
+  const std::string reply = gui.state().get("moves").substr(2, 2);
+  ASSERT_EQ(gui.cellLook(cellI(reply), cellJ(reply)), CellLook::White);
+  // The picture is taken a fixed moment after the key; on a busy machine that
+  // moment may fall after the pause, so the replay is tried a few times.
+  bool oldPositionSeen = false;
+  for (int attempt = 0; attempt < 4 && !oldPositionSeen; ++attempt) {
+    gui.key("r");
+    oldPositionSeen = gui.cellLook(cellI(reply), cellJ(reply)) == CellLook::Empty;
+    if (oldPositionSeen) gui.screenshot(screenshotPath("replay-pause"));
+    // The state file is not written during the pause: let it pass first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(gui.waitFor([](const ProgramState& s) { return s.get("animation") == "-1"; }));
+  }
+  EXPECT_TRUE(oldPositionSeen);
+  // Afterwards the board shows the game as it is.
+  expectCellsShow(gui, gui.state());
 }
 
 }  // namespace

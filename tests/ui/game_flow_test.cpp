@@ -69,12 +69,19 @@ TEST_F(GameFlow, IllegalAndOffBoardClicksChangeNothing) {
   EXPECT_EQ(app->game.animationFrame, -1);
 }
 
-TEST_F(GameFlow, ClicksJustOutsideTheCellsCountAsTheFirstColumnAndRow) {
+TEST_F(GameFlow, ClicksOutsideTheCellsAreNoSquare) {
   computerOff();
-  // 10 pixels left of the board at the height of row 4 (d4/e4 row): column a.
-  EXPECT_EQ(app->squareAt(54, 56 + 32 * 3 + 5), parseSquare("a4"));
-  EXPECT_EQ(app->squareAt(64 + 5, 30), parseSquare("a1"));
+  // The frame left of and above the cells holds the coordinate labels: no
+  // square, however close to the cells.
+  EXPECT_EQ(app->squareAt(54, 56 + 32 * 3 + 5), -1);
+  EXPECT_EQ(app->squareAt(63, 56 + 32 * 3 + 5), -1);
+  EXPECT_EQ(app->squareAt(64 + 5, 30), -1);
+  EXPECT_EQ(app->squareAt(64 + 5, 53), -1);
   EXPECT_EQ(app->squareAt(64 + 5, 20), -1);
+  // The cells' own edges still count (the hit test's rows start two pixels
+  // below the drawn board, so its top two pixels belong to row 1).
+  EXPECT_EQ(app->squareAt(64, 54), parseSquare("a1"));
+  EXPECT_EQ(app->squareAt(64 + 32 * 3 + 5, 56 + 32 * 3 + 5), parseSquare("d4"));
   EXPECT_EQ(app->squareAt(319, 311), parseSquare("h8"));
   EXPECT_EQ(app->squareAt(320 + 32, 100), -1);
 }
