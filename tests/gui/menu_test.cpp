@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -296,7 +297,13 @@ TEST(MenuTest, ClipboardCarriesGamesAndPositionsBetweenPrograms) {
 
   // Ctrl+C puts the moves where any other program can read them.
   gui.key("ctrl+c");
+  // On a busy machine the program may take the clipboard a little after the
+  // key: ask again until it answers.
   std::optional<std::string> copied = readClipboardText();
+  for (int attempt = 0; attempt < 50 && !copied; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    copied = readClipboardText();
+  }
   ASSERT_TRUE(copied.has_value());
   EXPECT_EQ(*copied, moves);
 
