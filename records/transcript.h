@@ -13,10 +13,12 @@
 // replays it to tell whether it is a complete game without illegal moves.
 //
 // The writer produces a diagram with the two players' names and disc counts
-// followed by the moves as one string; the file reader reads it back as a
-// diagram (unless a1 was taken by one of the first 19 moves: its cell then
-// starts with '0' or '1', which the diagram finder does not accept as the
-// start of a row).
+// followed by the moves as one string. The general diagram finder does not
+// always read that diagram (a cell starting with '0' or '1' can't start a
+// row, so a first row holding early moves is missed and the rows below are
+// read from the wrong lines), so both readers also know the written layout:
+// a text in exactly that layout, whose diagram agrees with its move line,
+// reads back to the moves of that line, whatever its length.
 //
 // Everything here works on explicit inputs (text in, a move list out) so it
 // can be used and tested without the user interface; the commands that use
