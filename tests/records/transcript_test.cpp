@@ -1,6 +1,7 @@
 // Transcript reader, check and writer: exact bytes of the written file, the
 // three kinds of transcript with their thresholds, diagrams side by side,
-// the a1-cell behaviour of written diagrams, and written -> read round trips.
+// the a1-cell behaviour of written diagrams, and written -> read round trips
+// of random and real games at every length.
 #include "records/transcript.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/board/board_text.h"
+#include "records/wthor.h"
 #include "tests/records/records_test_util.h"
 
 namespace vantel {
@@ -181,6 +183,24 @@ TEST(TranscriptRoundTrip, WrittenGamesOfEveryLengthReadBackToTheirMoves) {
           EXPECT_EQ(check.firstError, k + 1);
         }
       }
+    }
+  }
+}
+
+TEST(TranscriptRoundTrip, TournamentGamesReadBackAtEveryLength) {
+  // Real games (a WTHOR sample), written with their players' names and cut
+  // after every move.
+  WthorReading sample = readWthorFile(std::string(VANTEL_FIXTURES_DIR) + "/wthor/sample_2017.wtb");
+  ASSERT_TRUE(sample.ok()) << sample.error;
+  ASSERT_GT(sample.games.size(), 40u);
+  for (const WthorGame& game : sample.games) {
+    for (size_t k = 1; k <= game.moves.size(); ++k) {
+      std::vector<int> moves(game.moves.begin(), game.moves.begin() + static_cast<long>(k));
+      std::string text =
+          transcriptFileText(moveListOf(moves), initialBoard(), game.blackName, game.whiteName);
+      TranscriptReading r = findTranscriptInFileText(text);
+      ASSERT_EQ(squaresOf(r.moves), moves) << game.blackName << " - " << game.whiteName << " " << k;
+      EXPECT_EQ(checkTranscript(r.moves), k == game.moves.size());
     }
   }
 }
