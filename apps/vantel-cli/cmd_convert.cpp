@@ -1,7 +1,9 @@
 // vantel-cli convert IN OUT [--game N]: converts game records by their file
 // extensions.
 //
-//   in:  .ggf (all its games), .txt (the transcript, read by the Import rules)
+//   in:  .wtb (the games of a WTHOR database, with the player and tournament
+//        names of WTHOR.JOU and WTHOR.TRN beside it), .ggf (all its games),
+//        .txt (the transcript, read by the Import rules)
 //   out: .ggf (all games, or game N alone with --game), .txt (the transcript
 //        of the first game, or of game N)
 //
@@ -19,16 +21,17 @@
 #include "records/ggf.h"
 #include "records/record_common.h"
 #include "records/transcript.h"
+#include "records/wthor.h"
 
 namespace vantel::cli {
 namespace {
 
 constexpr const char* kConvertName = "convert";
 constexpr const char* kConvertUsage =
-    "convert IN OUT [--game N]   convert games: IN .ggf or .txt, OUT .ggf or .txt "
+    "convert IN OUT [--game N]   convert games: IN .wtb, .ggf or .txt, OUT .ggf or .txt "
     "(by extension; --game N picks one game)";
 
-enum class Format { Unknown, Ggf, Transcript };
+enum class Format { Unknown, Ggf, Transcript, Wthor };
 
 Format formatOf(const std::string& path) {
   size_t dot = path.find_last_of('.');
@@ -40,6 +43,7 @@ Format formatOf(const std::string& path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (ext == "ggf") return Format::Ggf;
   if (ext == "txt") return Format::Transcript;
+  if (ext == "wtb") return Format::Wthor;
   return Format::Unknown;
 }
 
@@ -80,6 +84,34 @@ bool readTranscriptGames(const std::string& path, std::vector<GgfGame>& games, s
   return true;
 }
 
+// The games of a WTHOR file as GGF games: names, tournament as the place,
+// the year as the date.
+bool readWthorGames(const std::string& path, std::vector<GgfGame>& games, std::string& error) {
+  WthorReading reading = readWthorFile(path);
+  if (!reading.error.empty()) {
+    error = reading.error;
+    return false;
+  }
+  // Damaged name files leave names unknown; the games themselves are sound.
+  if (!reading.namesError.empty())
+    std::fprintf(stderr, "vantel-cli: %s\n", reading.namesError.c_str());
+  if (reading.games.empty()) {
+    error = path + " holds no game";
+    return false;
+  }
+  for (const WthorGame& w : reading.games) {
+    MoveList moves;
+    setRecordedSquares(moves, w.moves);
+    GgfGame game = ggfFromRecord(initialBoard(), moves);
+    game.blackName = w.blackName;
+    game.whiteName = w.whiteName;
+    game.place = w.tournament;
+    if (w.year != 0) game.date = std::to_string(w.year);
+    games.push_back(std::move(game));
+  }
+  return true;
+}
+
 int runConvert(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   size_t gameNumber = 0;  // 0: all games (.ggf) or the first (.txt)
@@ -105,8 +137,8 @@ int runConvert(const std::vector<std::string>& args) {
   Format inFormat = formatOf(in);
   Format outFormat = formatOf(out);
   if (inFormat == Format::Unknown)
-    return usageError(kConvertName, "IN must end in .ggf or .txt: " + in);
-  if (outFormat == Format::Unknown)
+    return usageError(kConvertName, "IN must end in .wtb, .ggf or .txt: " + in);
+  if (outFormat == Format::Unknown || outFormat == Format::Wthor)
     return usageError(kConvertName, "OUT must end in .ggf or .txt: " + out);
 
   std::vector<GgfGame> games;
@@ -115,6 +147,8 @@ int runConvert(const std::vector<std::string>& args) {
     GgfReading reading = readGgfFile(in);
     if (!reading.ok()) return runtimeError(in + ": " + reading.error);
     games = std::move(reading.games);
+  } else if (inFormat == Format::Wthor) {
+    if (!readWthorGames(in, games, error)) return runtimeError(error);
   } else if (!readTranscriptGames(in, games, error)) {
     return runtimeError(error);
   }

@@ -11,6 +11,7 @@
 #include "records/ggf.h"
 #include "records/record_common.h"
 #include "records/transcript.h"
+#include "records/wthor.h"
 #include "records_test_util.h"
 #include "tests/search/cli_run.h"
 
@@ -81,6 +82,40 @@ TEST_F(CliConvert, GamesTravelBetweenFormats) {
   // --game with GGF output keeps that game alone.
   ASSERT_EQ(convert(dir.file("in.ggf") + " " + dir.file("three.ggf") + " --game 3"), 0);
   EXPECT_EQ(readGgfFile(dir.file("three.ggf")).games, std::vector<GgfGame>{games[2]});
+}
+
+TEST_F(CliConvert, WthorGamesBecomeGgfAndTranscripts) {
+  ScratchDir dir("cli_convert_wthor");
+  const std::string wtb = std::string(VANTEL_FIXTURES_DIR) + "/wthor/sample_2017.wtb";
+  WthorReading source = readWthorFile(wtb);
+  ASSERT_TRUE(source.ok()) << source.error;
+  ASSERT_EQ(convert(wtb + " " + dir.file("all.ggf")), 0);
+  GgfReading games = readGgfFile(dir.file("all.ggf"));
+  ASSERT_TRUE(games.ok()) << games.error;
+  ASSERT_EQ(games.games.size(), source.games.size());
+  for (size_t i = 0; i < games.games.size(); ++i) {
+    const GgfGame& g = games.games[i];
+    EXPECT_EQ(recordedSquares(ggfToRecord(g).moves), source.games[i].moves) << i;
+    EXPECT_EQ(g.blackName, source.games[i].blackName);
+    EXPECT_EQ(g.whiteName, source.games[i].whiteName);
+    EXPECT_EQ(g.place, source.games[i].tournament);
+    // A finished game's result agrees with Black's disc count of the file.
+    if (g.result != "?") {
+      DiscCount d = countDiscs(ggfFinalBoard(g));
+      if (d.black + d.white == 64) {
+        EXPECT_EQ(d.black, source.games[i].blackDiscs) << i;
+      }
+    }
+  }
+  ASSERT_EQ(convert(wtb + " " + dir.file("five.txt") + " --game 5"), 0);
+  TranscriptReading t = findTranscriptInFileText(readText(dir.file("five.txt")));
+  EXPECT_EQ(recordedSquares(t.moves), source.games[4].moves);
+
+  // A damaged database: nothing written.
+  std::string bytes = readText(wtb);
+  writeText(dir.file("cut.wtb"), bytes.substr(0, bytes.size() - 30));
+  EXPECT_EQ(convert(dir.file("cut.wtb") + " " + dir.file("cut.ggf")), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("cut.ggf")));
 }
 
 TEST_F(CliConvert, BadInputIsRefusedAndNothingIsWritten) {
