@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantel {
@@ -162,6 +163,8 @@ struct FileDialogRequest {
   std::string pattern;     // "*.vt3"
   std::string defaultExtension;
   std::string initialName;
+  // Further choices of the dialog's file-type list, as (name, pattern).
+  std::vector<std::pair<std::string, std::string>> moreFilters = {};
 };
 
 // What the window system reports to the user interface. The platform calls

@@ -69,7 +69,11 @@ void appendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
 
 wxString fileFilter(const FileDialogRequest& r) {
   if (r.pattern.empty()) return "*";
-  return wxp::toWx(r.filterName.empty() ? r.pattern : r.filterName) + "|" + wxp::toWx(r.pattern);
+  wxString filter =
+      wxp::toWx(r.filterName.empty() ? r.pattern : r.filterName) + "|" + wxp::toWx(r.pattern);
+  for (const auto& [name, pattern] : r.moreFilters)
+    filter += "|" + wxp::toWx(name.empty() ? pattern : name) + "|" + wxp::toWx(pattern);
+  return filter;
 }
 
 // A file name with wildcards, such as the preset "*.vt3" taken as it is,
