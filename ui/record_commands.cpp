@@ -61,6 +61,9 @@ bool App::recordCommand(int id) {
       gameReplaced();
       return true;
     }
+    case ids::kOpenGameDatabase:
+      openGameDatabase();
+      return true;
     case ids::kSaveGame: {
       namesFromPanel();
       auto path = platform_.saveFileDialog(gameFileRequest("Save Game"));

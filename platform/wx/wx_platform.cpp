@@ -317,6 +317,10 @@ std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& r
   return path;
 }
 
+std::optional<size_t> WxPlatform::chooseFromList(const ListChoiceRequest& request) {
+  return wxp::runListChoice(impl_->frame, request);
+}
+
 MessageBoxAnswer WxPlatform::messageBox(std::string_view text, std::string_view caption,
                                         MessageBoxButtons buttons) {
   long style = 0;
