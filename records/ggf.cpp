@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "records/record_common.h"
 
@@ -41,8 +42,11 @@ std::string excerpt(std::string_view s, size_t limit = 24) {
 
 std::string sideName(int side) { return side == kWhite ? "White" : "Black"; }
 
+// Evaluations and times beyond this are nonsense (and would need exponents).
+constexpr double kNumberLimit = 1e9;
+
 // A number of an annotation: optional sign, digits, optional fraction; at
-// most 24 characters. Empty text means "absent".
+// most 24 characters, at most kNumberLimit in size.
 bool parseNumber(std::string_view s, double& out) {
   if (s.size() > 24) return false;
   size_t i = 0;
@@ -59,13 +63,16 @@ bool parseNumber(std::string_view s, double& out) {
   double v = 0;
   auto r = std::from_chars(body.data(), body.data() + body.size(), v);
   if (r.ec != std::errc() || r.ptr != body.data() + body.size() || !std::isfinite(v)) return false;
+  if (v > kNumberLimit || v < -kNumberLimit) return false;
   out = v;
   return true;
 }
 
 std::string numberText(double v) {
   char buffer[64];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  // The shortest text that reads back as the same number, never with an exponent.
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
+  if (r.ec != std::errc()) return "0";
   return std::string(buffer, r.ptr);
 }
 
@@ -297,6 +304,8 @@ bool readValue(std::string_view text, size_t& pos, size_t limit, std::string& va
     char c = text[pos++];
     if (c == ']') return true;
     if (c == '\\' && pos < text.size()) c = text[pos++];
+    // Line ends and other control characters read as spaces, as they are written.
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
     if (value.size() >= limit) {
       tooLong = true;
       continue;  // keep scanning for the end, so the message can name the tag
@@ -426,6 +435,11 @@ GgfReading readGgfText(std::string_view text, size_t maxGames) {
 }
 
 GgfReading readGgfFile(const std::string& path) {
+  // Refused by its size before a byte is read.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kGgfFileLimit)
+    return {{}, path + " is larger than " + std::to_string(kGgfFileLimit >> 20) + " MB"};
   std::string bytes;
   switch (readFileBounded(path, kGgfFileLimit, bytes)) {
     case FileReadStatus::CannotOpen:
@@ -483,8 +497,7 @@ std::string ggfGameText(const GgfGame& game) {
   addTag(out, "RW", game.whiteRating, false);
   addTag(out, "TI", game.timeControl, false);
   out += "TY[8]";
-  addTag(out, "RE", game.result.empty() ? std::string_view("?") : std::string_view(game.result),
-         true);
+  addTag(out, "RE", game.result, false);
   out += "BO[8 ";
   for (int sq = 0; sq < 64; ++sq)
     out += game.start[sq] == kBlack ? '*' : game.start[sq] == kWhite ? 'O' : '-';

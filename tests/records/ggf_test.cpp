@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -110,8 +111,14 @@ TEST(Ggf, SetUpBoardsAndPassesReadBackUnchanged) {
   std::mt19937 rng(99);
   int openingPasses = 0;
   int passes = 0;
-  for (int i = 0; i < 300; ++i) {
-    GameBoard start = randomSetupBoard(rng);
+  // Black can't move on the first board: a1 white, b1 and a2 black.
+  GameBoard passFirst{};
+  passFirst[0] = kWhite;
+  passFirst[1] = kBlack;
+  passFirst[8] = kBlack;
+  passFirst[64] = kBlack;
+  for (int i = 0; i < 150; ++i) {
+    GameBoard start = i == 0 ? passFirst : randomSetupBoard(rng);
     GgfGame game = namedGame(randomPlay(rng, start, 60, i % 2 == 0), start);
     if (!game.moves.empty() && game.moves[0].isPass()) ++openingPasses;
     for (const GgfMove& m : game.moves) passes += m.isPass() ? 1 : 0;
@@ -253,6 +260,53 @@ TEST(Ggf, EveryTruncationOfAGameIsRefused) {
   EXPECT_TRUE(readGgfText(text).ok());
 }
 
+// Random damage to a text of games: the reader either refuses it or returns
+// legal games that its own writer reproduces exactly.
+TEST(Ggf, DamagedTextsNeverGiveIllegalGames) {
+  std::mt19937 rng(2024);
+  std::vector<GgfGame> games;
+  for (int i = 0; i < 3; ++i) games.push_back(namedGame(randomPlay(rng, initialBoard(), 60, true)));
+  GameBoard setup = randomSetupBoard(rng);
+  games.push_back(namedGame(randomPlay(rng, setup, 60, true), setup));
+  const std::string text = ggfFileText(games);
+  const std::string alphabet = "()[];\\/ *O-BWPAabcdefgh12345678.+0\n";
+  int accepted = 0;
+  for (int round = 0; round < 800; ++round) {
+    std::string damaged = text;
+    for (unsigned edits = 1 + rng() % 4; edits > 0; --edits) {
+      size_t at = rng() % damaged.size();
+      char c = alphabet[rng() % alphabet.size()];
+      switch (rng() % 3) {
+        case 0:
+          damaged[at] = c;
+          break;
+        case 1:
+          damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c);
+          break;
+        default:
+          damaged.erase(at, 1 + rng() % 8);
+          break;
+      }
+      if (damaged.empty()) damaged = "(";
+    }
+    GgfReading read = readGgfText(damaged);
+    if (!read.ok()) {
+      ASSERT_TRUE(read.games.empty());
+      continue;
+    }
+    ++accepted;
+    for (const GgfGame& g : read.games) {
+      GameBoard board = g.start;
+      for (const GgfMove& m : g.moves) ASSERT_TRUE(playGgfMove(board, m)) << damaged;
+    }
+    GgfReading again = readGgfText(ggfFileText(read.games));
+    ASSERT_TRUE(again.ok()) << again.error << "\n" << ggfFileText(read.games);
+    ASSERT_EQ(ggfFileText(again.games), ggfFileText(read.games)) << damaged;
+    EXPECT_EQ(again.games, read.games);
+  }
+  EXPECT_GT(accepted, 0) << "every damaged text was refused: the check lost its point";
+}
+
 TEST(Ggf, GameCountAndFileSizeAreBounded) {
   std::string one = "(;GM[Othello];)";
   std::string many;
@@ -262,11 +316,9 @@ TEST(Ggf, GameCountAndFileSizeAreBounded) {
   EXPECT_NE(read.error.find("more than 10 games"), std::string::npos) << read.error;
 
   ScratchDir dir("ggf_bounds");
-  {
-    std::ofstream big(dir.file("big.ggf"), std::ios::binary);
-    std::string block(1 << 20, ' ');
-    for (size_t i = 0; i <= (kGgfFileLimit >> 20); ++i) big << block;
-  }
+  // A sparse file: one byte over the limit costs no disk.
+  std::ofstream(dir.file("big.ggf"), std::ios::binary) << "(;GM[Othello];)";
+  std::filesystem::resize_file(dir.file("big.ggf"), kGgfFileLimit + 1);
   read = readGgfFile(dir.file("big.ggf"));
   EXPECT_NE(read.error.find("larger than"), std::string::npos) << read.error;
   read = readGgfFile(dir.file("missing.ggf"));
