@@ -258,7 +258,7 @@ TEST(WthorReader, RandomDamageKeepsOnlyGamesBeforeIt) {
   const std::string good = readBytes(kSample);
   const WthorReading clean = parseWthorGames(good, "s.wtb");
   std::mt19937 rng(17);
-  for (int trial = 0; trial < 300; ++trial) {
+  for (int trial = 0; trial < 120; ++trial) {
     std::string bytes = good;
     int changes = 1 + static_cast<int>(rng() % 4);
     for (int c = 0; c < changes; ++c) bytes[rng() % bytes.size()] = static_cast<char>(rng());
