@@ -6,6 +6,8 @@
 // selected row.
 #include <wx/listctrl.h>
 
+#include <algorithm>
+
 #include "platform/wx/wx_internal.h"
 
 namespace vantel::wxp {
@@ -18,7 +20,7 @@ constexpr int kFilterId = wxID_HIGHEST + 42;
 class ChoiceList : public wxListCtrl {
  public:
   ChoiceList(wxWindow* parent, const ListChoiceRequest& request, const std::vector<size_t>& shown)
-      : wxListCtrl(parent, kListId, wxDefaultPosition, wxSize(600, 360),
+      : wxListCtrl(parent, kListId, wxDefaultPosition, wxSize(760, 360),
                    wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxLC_HRULES),
         request_(request),
         shown_(shown) {}
@@ -52,8 +54,16 @@ class ListChoiceDialog : public wxDialog {
     top->Add(filterRow, 0, wxEXPAND | wxALL, 8);
 
     list_ = new ChoiceList(this, request_, shown_);
-    for (size_t c = 0; c < request.columns.size(); ++c)
-      list_->AppendColumn(toWx(request.columns[c]), wxLIST_FORMAT_LEFT, c == 0 ? 60 : 140);
+    // A column is as wide as its heading and its widest cell among the first
+    // rows (measured, so thousands of rows cost nothing), within limits.
+    for (size_t c = 0; c < request.columns.size(); ++c) {
+      int width = list_->GetTextExtent(toWx(request.columns[c])).GetWidth();
+      for (size_t row = 0; row < request.rows.size() && row < 200; ++row)
+        if (c < request.rows[row].size())
+          width = std::max(width, list_->GetTextExtent(toWx(request.rows[row][c])).GetWidth());
+      list_->AppendColumn(toWx(request.columns[c]), wxLIST_FORMAT_LEFT,
+                          std::clamp(width + 20, 40, 260));
+    }
     top->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
