@@ -57,14 +57,16 @@ struct TranscriptReading {
 
 // The file reader's rules: lines of up to 1000 characters (a longer line goes
 // on as the next one), CR LF read as LF; a diagram, else a move line of at
-// least 17 moves, else more than 16 scattered moves.
+// least 17 moves, else more than 16 scattered moves. A file in the layout
+// the writer produces gives the moves of its last line (as a move line of
+// any length) when these rules would read other moves or none.
 TranscriptReading findTranscriptInFileText(std::string_view contents);
 
 // The clipboard reader's rules: the first 20000 characters, lines cut at
 // "\n" and at 1100 characters; the `transcriptNumber`-th diagram (several
 // diagrams side by side count from left to right); for number 1 also a move
 // line of at least 17 moves, then more than `scatteredMinimum` scattered
-// moves.
+// moves; for number 1 a text in the writer's layout reads as the file does.
 TranscriptReading findTranscriptInText(std::string_view text, int transcriptNumber,
                                        int scatteredMinimum);
 
