@@ -2,9 +2,9 @@
 // terms: one main window with its paint, timer, mouse and key events, a menu
 // bar of numbered items with check marks, the side panel as a child dialog
 // with numbered controls, modal dialogs built from our templates, bitmaps
-// drawn unscaled, cursors, clipboard text, open and save dialogs, message
-// boxes, the default beep, the Shift and Ctrl state, keyboard focus, a
-// millisecond clock and thread start.
+// drawn unscaled, cursors, clipboard text, open and save dialogs, a list to
+// choose from, message boxes, the default beep, the Shift and Ctrl state,
+// keyboard focus, a millisecond clock and thread start.
 //
 // No window-system type appears here. platform/wx implements it with
 // wxWidgets, platform/headless without any window system (it records what
@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantel {
@@ -165,7 +166,45 @@ struct FileDialogRequest {
   std::string pattern;     // "*.vt3"
   std::string defaultExtension;
   std::string initialName;
+  // Further choices of the dialog's file-type list, as (name, pattern).
+  std::vector<std::pair<std::string, std::string>> moreFilters = {};
 };
+
+// A list to pick one entry from, with a filter box above it: as the person
+// types, only the rows whose search text contains the filter are shown (see
+// listChoiceMatches).
+struct ListChoiceRequest {
+  std::string title;
+  std::string filterLabel;                     // shown before the filter box
+  std::vector<std::string> columns;            // column headings
+  std::vector<std::vector<std::string>> rows;  // one cell per column
+  std::vector<std::string> searchTexts;        // per row; a row without one is always shown
+};
+
+// The rows of the request shown for a filter, in order: those whose search
+// text contains the filter, ASCII letters compared in any case. Every
+// platform filters with this, so they all show the same rows.
+inline std::vector<size_t> listChoiceMatches(const ListChoiceRequest& request,
+                                             std::string_view filter) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::vector<size_t> shown;
+  for (size_t row = 0; row < request.rows.size(); ++row) {
+    if (filter.empty() || row >= request.searchTexts.size()) {
+      shown.push_back(row);
+      continue;
+    }
+    const std::string& text = request.searchTexts[row];
+    for (size_t i = 0; i + filter.size() <= text.size(); ++i) {
+      size_t j = 0;
+      while (j < filter.size() && lower(text[i + j]) == lower(filter[j])) ++j;
+      if (j == filter.size()) {
+        shown.push_back(row);
+        break;
+      }
+    }
+  }
+  return shown;
+}
 
 // What the window system reports to the user interface. The platform calls
 // these on the window thread only.
@@ -224,6 +263,9 @@ class Platform {
   virtual int runDialog(const DialogTemplate& dialog, DialogHandler& handler) = 0;
   virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;
+  // Shows the list modally; the index (into request.rows) of the row chosen,
+  // or nullopt when the dialog was cancelled.
+  virtual std::optional<size_t> chooseFromList(const ListChoiceRequest& request) = 0;
   virtual MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
                                       MessageBoxButtons buttons) = 0;
   virtual void beep() = 0;

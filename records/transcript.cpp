@@ -6,7 +6,9 @@
 // the 8 cells k, k + C, ..., k + 7C beginning with '1'..'9' and 4 of them
 // having a second character '1'..'9'. The rows below are read at the same
 // positions. Characters beyond a line's end read as 0, so no cell position,
-// however far out, reads outside the text.
+// however far out, reads outside the text. A transcript file in the layout
+// this program writes is recognised as a whole and gives the moves of its
+// last line when the general rules would read something else.
 #include "records/transcript.h"
 
 #include <array>
@@ -254,11 +256,98 @@ std::string withoutCarriageReturns(std::string_view text) {
   return out;
 }
 
-}  // namespace
+constexpr std::string_view kTitleLine = "Vantel 3 Othello Transcript ";
+constexpr std::string_view kMovesLine = "Moves : ";
 
-TranscriptReading findTranscriptInFileText(std::string_view contents) {
-  std::string text = withoutCarriageReturns(contents);
-  std::vector<std::string_view> lines = fileLines(text);
+// The eight diagram rows of the written file for these moves, without line
+// ends: two spaces, then per column a space, the cell and a space. A cell is
+// "W " or "B " on the four start squares, the number of the move that took
+// the square as two digits, or "--".
+std::array<std::string, 8> writtenDiagramRows(const std::vector<int>& squares) {
+  std::array<int, 64> moveNumber{};
+  for (size_t i = 0; i < squares.size(); ++i)
+    moveNumber[static_cast<size_t>(squares[i])] = static_cast<int>(i) + 1;
+  std::array<std::string, 8> rows;
+  for (int row = 0; row < 8; ++row) {
+    std::string& out = rows[static_cast<size_t>(row)];
+    out = "  ";
+    for (int column = 0; column < 8; ++column) {
+      int sq = squareOf(column, row);
+      std::string cell;
+      if (sq == 27 || sq == 36) {
+        cell = "W ";
+      } else if (sq == 28 || sq == 35) {
+        cell = "B ";
+      } else if (int n = moveNumber[static_cast<size_t>(sq)]; n > 0) {
+        cell = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+      } else {
+        cell = "--";
+      }
+      out += ' ';
+      out += cell;
+      out += ' ';
+    }
+  }
+  return rows;
+}
+
+std::string_view trimmedRight(std::string_view line) {
+  while (!line.empty() &&
+         (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' || line.back() == '\n'))
+    line.remove_suffix(1);
+  return line;
+}
+
+// The squares of a line that holds nothing but 1..60 lower-case pairs.
+bool packedMoves(std::string_view line, std::vector<int>& squares) {
+  if (line.empty() || line.size() % 2 != 0 || line.size() > 2 * kMaxGameMoves) return false;
+  squares.clear();
+  for (size_t i = 0; i < line.size(); i += 2) {
+    char l = line[i];
+    char d = line[i + 1];
+    if (l < 'a' || l > 'h' || d < '1' || d > '8') return false;
+    squares.push_back(squareOf(l - 'a', d - '1'));
+  }
+  return true;
+}
+
+// Recognises a transcript file as this program writes it and returns the
+// moves of its last line. The diagram finder cannot always read our own
+// diagram: a first row with few moves, or an a1 cell starting with '0' or
+// '1', fails the row-start test, and the rows below are then read from the
+// wrong line. The written layout is unmistakable, though: the title line, a
+// blank line, the eight diagram rows exactly as the writer draws them for
+// the moves of the last line, and the "Moves : " line before that last line.
+// Trailing blanks and line ends are ignored, so an editor that trims them
+// does not matter. Names and disc counts are not looked at.
+bool ownLayoutMoves(const std::vector<std::string_view>& lines, std::vector<int>& squares) {
+  size_t last = lines.size();
+  while (last > 0 && trimmedRight(lines[last - 1]).empty()) --last;
+  if (last < 12) return false;  // title, blank, 8 rows, "Moves : ", moves
+  if (trimmedRight(lines[0]) != trimmedRight(kTitleLine) || !trimmedRight(lines[1]).empty())
+    return false;
+  if (trimmedRight(lines[last - 2]) != trimmedRight(kMovesLine)) return false;
+  if (!packedMoves(trimmedRight(lines[last - 1]), squares)) return false;
+  std::array<std::string, 8> rows = writtenDiagramRows(squares);
+  for (size_t r = 0; r < 8; ++r)
+    if (trimmedRight(lines[2 + r]) != trimmedRight(rows[r])) return false;
+  return true;
+}
+
+// A transcript file of our own layout reads back to the moves of its last
+// line. Whatever the general rules found is kept when it already holds those
+// moves; otherwise they misread the diagram (or found nothing), and the move
+// line is taken instead.
+void preferOwnLayout(const std::vector<std::string_view>& lines, TranscriptReading& reading) {
+  std::vector<int> squares;
+  if (!ownLayoutMoves(lines, squares)) return;
+  if (reading.found() && recordedSquares(reading.moves) == squares) return;
+  reading.kind = TranscriptKind::MoveLine;
+  reading.moves = MoveList{};
+  setRecordedSquares(reading.moves, squares);
+}
+
+TranscriptReading findInFileLines(const std::vector<std::string_view>& lines) {
   TranscriptReading result;
   DiagramRules rules;
   for (size_t li = 0; li < lines.size(); ++li) {
@@ -280,12 +369,9 @@ TranscriptReading findTranscriptInFileText(std::string_view contents) {
   return result;
 }
 
-TranscriptReading findTranscriptInText(std::string_view text, int transcriptNumber,
-                                       int scatteredMinimum) {
+TranscriptReading findInTextLines(const std::vector<std::string_view>& lines, int transcriptNumber,
+                                  int scatteredMinimum) {
   TranscriptReading result;
-  if (transcriptNumber < 1) return result;
-  if (text.size() > kTranscriptTextLimit) text = text.substr(0, kTranscriptTextLimit);
-  std::vector<std::string_view> lines = textLines(text);
   DiagramRules rules;
   rules.dots = true;
   rules.rowNeedsNonZeroDigit = true;
@@ -307,6 +393,27 @@ TranscriptReading findTranscriptInText(std::string_view text, int transcriptNumb
   } else {
     result.moves = MoveList{};
   }
+  return result;
+}
+
+}  // namespace
+
+TranscriptReading findTranscriptInFileText(std::string_view contents) {
+  std::string text = withoutCarriageReturns(contents);
+  std::vector<std::string_view> lines = fileLines(text);
+  TranscriptReading result = findInFileLines(lines);
+  preferOwnLayout(lines, result);
+  return result;
+}
+
+TranscriptReading findTranscriptInText(std::string_view text, int transcriptNumber,
+                                       int scatteredMinimum) {
+  if (transcriptNumber < 1) return {};
+  if (text.size() > kTranscriptTextLimit) text = text.substr(0, kTranscriptTextLimit);
+  std::vector<std::string_view> lines = textLines(text);
+  TranscriptReading result = findInTextLines(lines, transcriptNumber, scatteredMinimum);
+  // Further transcripts are diagrams side by side; our own file holds one.
+  if (transcriptNumber == 1) preferOwnLayout(lines, result);
   return result;
 }
 
@@ -372,30 +479,10 @@ TranscriptResult readTranscriptText(std::string_view text, int transcriptNumber,
 
 std::string transcriptFileText(const MoveList& moves, const GameBoard& startBoard,
                                std::string_view blackName, std::string_view whiteName) {
-  std::array<int, 64> moveNumber{};
-  std::vector<int> squares = recordedSquares(moves);
-  for (size_t i = 0; i < squares.size(); ++i)
-    moveNumber[static_cast<size_t>(squares[i])] = static_cast<int>(i) + 1;
-
-  std::string out = "Vantel 3 Othello Transcript \n\n";
-  for (int row = 0; row < 8; ++row) {
-    out += "  ";
-    for (int column = 0; column < 8; ++column) {
-      int sq = squareOf(column, row);
-      std::string cell;
-      if (sq == 27 || sq == 36) {
-        cell = "W ";
-      } else if (sq == 28 || sq == 35) {
-        cell = "B ";
-      } else if (int n = moveNumber[static_cast<size_t>(sq)]; n > 0) {
-        cell = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-      } else {
-        cell = "--";
-      }
-      out += ' ';
-      out += cell;
-      out += ' ';
-    }
+  std::string out(kTitleLine);
+  out += "\n\n";
+  for (const std::string& row : writtenDiagramRows(recordedSquares(moves))) {
+    out += row;
     out += '\n';
   }
   DiscCount discs = countDiscs(replayRecordedMoves(startBoard, moves));

@@ -13,10 +13,12 @@
 // replays it to tell whether it is a complete game without illegal moves.
 //
 // The writer produces a diagram with the two players' names and disc counts
-// followed by the moves as one string; the file reader reads it back as a
-// diagram (unless a1 was taken by one of the first 19 moves: its cell then
-// starts with '0' or '1', which the diagram finder does not accept as the
-// start of a row).
+// followed by the moves as one string. The general diagram finder does not
+// always read that diagram (a cell starting with '0' or '1' can't start a
+// row, so a first row holding early moves is missed and the rows below are
+// read from the wrong lines), so both readers also know the written layout:
+// a text in exactly that layout, whose diagram agrees with its move line,
+// reads back to the moves of that line, whatever its length.
 //
 // Everything here works on explicit inputs (text in, a move list out) so it
 // can be used and tested without the user interface; the commands that use
@@ -55,14 +57,16 @@ struct TranscriptReading {
 
 // The file reader's rules: lines of up to 1000 characters (a longer line goes
 // on as the next one), CR LF read as LF; a diagram, else a move line of at
-// least 17 moves, else more than 16 scattered moves.
+// least 17 moves, else more than 16 scattered moves. A file in the layout
+// the writer produces gives the moves of its last line (as a move line of
+// any length) when these rules would read other moves or none.
 TranscriptReading findTranscriptInFileText(std::string_view contents);
 
 // The clipboard reader's rules: the first 20000 characters, lines cut at
 // "\n" and at 1100 characters; the `transcriptNumber`-th diagram (several
 // diagrams side by side count from left to right); for number 1 also a move
 // line of at least 17 moves, then more than `scatteredMinimum` scattered
-// moves.
+// moves; for number 1 a text in the writer's layout reads as the file does.
 TranscriptReading findTranscriptInText(std::string_view text, int transcriptNumber,
                                        int scatteredMinimum);
 

@@ -160,6 +160,9 @@ class App : public WindowHandler {
   // Game records: load, save, transcripts, clipboard, o-x position, opening
   // records.
   bool recordCommand(int id);
+  // File "Open Game Database...": a game of a WTHOR or GGF file, chosen from
+  // a filtered list, becomes the current game.
+  void openGameDatabase();
   // Names, pause and About dialogs, name swaps.
   bool dialogCommand(int id);
   // Develop menu and hidden engine commands.

@@ -71,6 +71,7 @@ constexpr int kReadOxPosition = 2955;
 constexpr int kPerft = 2956;
 constexpr int kFileSystemGame = 2958;
 constexpr int kTableInfo = 2977;
+constexpr int kOpenGameDatabase = 3001;
 
 // Side-panel controls ("CLIENT").
 constexpr int kPanelRefresh = 29;  // the tick's refresh command

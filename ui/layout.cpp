@@ -27,8 +27,9 @@ MenuEntry submenu(const char* text, std::vector<MenuEntry> children) {
 std::vector<MenuEntry> menuBar(MenuAvailability available) {
   return {
       submenu("&File",
-              {item("&New...", 21), item("&Load...", 22), item("&Save as...", 23), separator(),
-               item("&Export Transcript...", 25), item("&Import Transcript...", 26),
+              {item("&New...", 21), item("&Load...", 22),
+               item("Open Game &Database...", ids::kOpenGameDatabase), item("&Save as...", 23),
+               separator(), item("&Export Transcript...", 25), item("&Import Transcript...", 26),
                item("&Clipboard Paste Transcript...", 27), item("Next &Transcript", 28),
                separator(), item("E&xit...", 24)}),
       submenu("&Game",

@@ -4,6 +4,7 @@
 // start board or the move list first stops a running search and waits for
 // its thread, so the thread never sees the game change under it.
 #include "records/game_log.h"
+#include "records/ggf_commands.h"
 #include "records/position_inputs.h"
 #include "records/saved_game.h"
 #include "records/transcript_commands.h"
@@ -18,8 +19,12 @@ FileDialogRequest gameFileRequest(const char* title) {
   return {title, "Vantel Othello (*.vt3)", "*.vt3", "", "*.vt3"};
 }
 
+// Transcripts first, GGF games as the second file type; the chosen file's
+// extension decides the format.
 FileDialogRequest transcriptRequest(const char* title) {
-  return {title, "Text Transcript", "*.txt", "", "*.txt"};
+  FileDialogRequest request{title, "Text Transcript", "*.txt", "", "*.txt"};
+  request.moreFilters.push_back({"GGF Game (*.ggf)", "*.ggf"});
+  return request;
 }
 
 }  // namespace
@@ -56,6 +61,9 @@ bool App::recordCommand(int id) {
       gameReplaced();
       return true;
     }
+    case ids::kOpenGameDatabase:
+      openGameDatabase();
+      return true;
     case ids::kSaveGame: {
       namesFromPanel();
       auto path = platform_.saveFileDialog(gameFileRequest("Save Game"));
@@ -65,14 +73,14 @@ bool App::recordCommand(int id) {
     case ids::kExportTranscript: {
       namesFromPanel();
       auto path = platform_.saveFileDialog(transcriptRequest("Export Transcript"));
-      if (path) exportTranscript(game, *path, recordUi());
+      if (path) exportGameFile(game, *path, recordUi());
       return true;
     }
     case ids::kImportTranscript: {
       auto path = platform_.openFileDialog(transcriptRequest("Import Transcript"));
       if (!path) return true;
       stopThinkingAndWait();
-      importTranscript(game, *path, recordUi());
+      importGameFile(game, *path, recordUi());
       gameReplaced();
       return true;
     }
@@ -80,7 +88,7 @@ bool App::recordCommand(int id) {
     case ids::kPasteTranscript: {
       auto text = platform_.clipboardText();
       if (text) stopThinkingAndWait();
-      pasteTranscript(game, transcriptState, text, recordUi());
+      pasteGameText(game, transcriptState, text, recordUi());
       gameReplaced();
       return true;
     }
@@ -88,7 +96,7 @@ bool App::recordCommand(int id) {
     case ids::kNextTranscriptEdit: {
       auto text = platform_.clipboardText();
       if (text) stopThinkingAndWait();
-      nextTranscript(game, transcriptState, text, recordUi());
+      nextGameText(game, transcriptState, text, recordUi());
       gameReplaced();
       return true;
     }

@@ -14,11 +14,8 @@
 #include <vector>
 
 #include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/engine_player.h"
 #include "engine/board/board_text.h"
-#include "engine/book/book.h"
-#include "engine/book/book_use.h"
-#include "engine/engine.h"
-#include "engine/engine_context.h"
 #include "engine/eval/evaluate.h"
 #include "engine/search/driver.h"
 #include "vantel_version.h"
@@ -28,17 +25,15 @@ namespace {
 
 constexpr const char* kGtpName = "gtp";
 
-const char* const kCommands[] = {"protocol_version", "name",         "version",   "known_command",
-                                 "list_commands",    "boardsize",    "clear_board", "komi",
-                                 "play",             "genmove",      "undo",      "showboard",
-                                 "time_settings",    "time_left",    "final_score", "quit"};
+const char* const kCommands[] = {
+    "protocol_version", "name",      "version",     "known_command", "list_commands", "boardsize",
+    "clear_board",      "komi",      "play",        "genmove",       "undo",          "showboard",
+    "time_settings",    "time_left", "final_score", "quit"};
 
 struct GtpEngine {
-  std::unique_ptr<EngineContext> ctx = std::make_unique<EngineContext>();
-  std::unique_ptr<CurrentGame> game = std::make_unique<CurrentGame>();
-  Settings settings;
-  bool useBook = true;
-  int engineKind = 0;
+  EnginePlayer player;
+  std::unique_ptr<CurrentGame>& game = player.game;
+  Settings& settings = player.settings;
   // Positions before each move or pass, for undo.
   std::vector<std::pair<GameBoard, MoveList>> undoStack;
   // Seconds left per side from time_left (-1 unknown) and the main time.
@@ -63,9 +58,12 @@ struct GtpEngine {
 
   static bool parseColour(std::string c, int& side) {
     for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (c == "b" || c == "black") side = kBlack;
-    else if (c == "w" || c == "white") side = kWhite;
-    else return false;
+    if (c == "b" || c == "black")
+      side = kBlack;
+    else if (c == "w" || c == "white")
+      side = kWhite;
+    else
+      return false;
     return true;
   }
 
@@ -110,30 +108,9 @@ struct GtpEngine {
       return "pass";
     }
     game->board = b;
-    game->thinkKind.store(ThinkKind::PlayMove);
-    game->stopRequest.store(0);
-    SearchHost host;
-    host.game = game.get();
-    host.settings = settings;
-    host.settings.EngineKind = engineKind;
-    ctx->eval.engineKind = engineKind;
-    if (useBook) {
-      host.bookStep = [this](int colour, const GameBoard& root, int depthLimit) {
-        Settings copy = settings;
-        copy.EngineKind = engineKind;
-        BookUse use = consultBook(openingBook(), *game, copy, colour, root, depthLimit,
-                                  ctx->eval.random);
-        BookStepResult step;
-        step.asked = use.asked;
-        step.value = use.value;
-        step.square = use.square;
-        step.candidates = use.candidates;
-        return step;
-      };
-    }
-    ComputerMoveResult r = computerMove(*ctx, host, side, b, 0);
     std::string report;
-    if (game->takeInfoText(report)) std::fprintf(stderr, "%s\n", report.c_str());
+    ComputerMoveResult r = player.think(side, b, &report);
+    if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
     int sq = r.move;
     if (sq < 0 || sq > 63 || !isLegalMove(sq % 8, sq / 8, b, side)) {
       // A driver without an answer (stopped or out of time): the first legal move.
@@ -163,65 +140,36 @@ struct GtpEngine {
   }
 };
 
-bool parseInt(const std::string& s, int low, int high, int& out) {
-  if (s.empty() || s.size() > 9) return false;
-  size_t i = 0;
-  bool negative = false;
-  if (s[0] == '-') {
-    negative = true;
-    i = 1;
-  }
-  if (i >= s.size()) return false;
-  long v = 0;
-  for (; i < s.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  if (negative) v = -v;
-  if (v < low || v > high) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
 int runGtp(const std::vector<std::string>& args) {
   GtpEngine engine;
-  int level = 59;
+  EngineOptions options;
   int minutes = -1;
-  std::string weights;
-  std::string book = "bookn3.vtl";
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     bool hasValue = i + 1 < args.size();
-    if (a == "--level" && hasValue) {
-      if (!parseInt(args[++i], kFirstLevelId, kLastLevelId, level))
-        return usageError(kGtpName, "--level takes a Level menu item 51..60");
-    } else if (a == "--time-limit" && hasValue) {
-      if (!parseInt(args[++i], 0, 255, minutes))
+    std::string error;
+    OptionParse taken = parseEngineOption(args, i, options, error);
+    if (taken == OptionParse::Bad) return usageError(kGtpName, error);
+    if (taken == OptionParse::Taken) continue;
+    if (a == "--time-limit" && hasValue) {
+      if (!parseBoundedInt(args[++i], 0, 255, minutes))
         return usageError(kGtpName, "--time-limit takes minutes 0..255");
     } else if (a == "--engine" && hasValue) {
       const std::string& e = args[++i];
-      if (e == "main") engine.engineKind = kEngineVantel;
-      else if (e == "greedy") engine.engineKind = kEngineGreedy;
-      else if (e == "random") engine.engineKind = kEngineRandomMax;
-      else return usageError(kGtpName, "--engine takes main, greedy or random");
-    } else if (a == "--weights" && hasValue) {
-      weights = args[++i];
-    } else if (a == "--book" && hasValue) {
-      book = args[++i];
-    } else if (a == "--no-book") {
-      engine.useBook = false;
+      if (e == "main")
+        engine.player.engineKind = kEngineVantel;
+      else if (e == "greedy")
+        engine.player.engineKind = kEngineGreedy;
+      else if (e == "random")
+        engine.player.engineKind = kEngineRandomMax;
+      else
+        return usageError(kGtpName, "--engine takes main, greedy or random");
     } else {
       return usageError(kGtpName, "unknown argument '" + a + "'");
     }
   }
-  EngineInitOptions options;
-  if (!weights.empty()) options.weightsPath = weights;
-  options.bookPath = engine.useBook ? book : std::string();
-  for (const std::string& e : initEngine(options).errors) std::fprintf(stderr, "vantel-cli: %s\n", e.c_str());
-  applyLevel(engine.settings, level);
+  engine.player.start(options);
   if (minutes >= 0) engine.settings.timeLimitMinutes = static_cast<uint8_t>(minutes);
-  if (!engine.ctx->table.allocateTable(engine.settings.ttSizeIndex))
-    std::fprintf(stderr, "vantel-cli: %s\n", kTableAllocationErrorText);
   engine.clear();
 
   std::string line;
@@ -271,12 +219,16 @@ int runGtp(const std::vector<std::string>& args) {
     } else if (cmd == "play") {
       int side = 0;
       std::string error;
-      if (words.size() < 3 || !GtpEngine::parseColour(words[1], side)) fail("syntax error");
-      else if (!engine.play(side, words[2], error)) fail(error);
+      if (words.size() < 3 || !GtpEngine::parseColour(words[1], side))
+        fail("syntax error");
+      else if (!engine.play(side, words[2], error))
+        fail(error);
     } else if (cmd == "genmove") {
       int side = 0;
-      if (words.size() < 2 || !GtpEngine::parseColour(words[1], side)) fail("syntax error");
-      else answer = engine.genmove(side);
+      if (words.size() < 2 || !GtpEngine::parseColour(words[1], side))
+        fail("syntax error");
+      else
+        answer = engine.genmove(side);
     } else if (cmd == "undo") {
       if (engine.undoStack.empty()) {
         fail("cannot undo");
@@ -289,7 +241,8 @@ int runGtp(const std::vector<std::string>& args) {
       answer = engine.showboard();
     } else if (cmd == "time_settings") {
       int mainTime = 0;
-      if (words.size() < 2 || !parseInt(words[1], 0, 1000000, mainTime)) fail("syntax error");
+      if (words.size() < 2 || !parseBoundedInt(words[1], 0, 1000000, mainTime))
+        fail("syntax error");
       else {
         engine.mainTimeSeconds = mainTime;
         int m = (mainTime + 59) / 60;
@@ -299,13 +252,15 @@ int runGtp(const std::vector<std::string>& args) {
     } else if (cmd == "time_left") {
       int side = 0, seconds = 0;
       if (words.size() < 3 || !GtpEngine::parseColour(words[1], side) ||
-          !parseInt(words[2], 0, 1000000, seconds)) {
+          !parseBoundedInt(words[2], 0, 1000000, seconds)) {
         fail("syntax error");
       } else if (engine.settings.timeLimitMinutes > 0) {
         int used = engine.settings.timeLimitMinutes * 60 - seconds;
         if (used < 0) used = 0;
-        if (side == kWhite) engine.game->clock.whiteUsedSeconds.store(used);
-        else engine.game->clock.blackUsedSeconds.store(used);
+        if (side == kWhite)
+          engine.game->clock.whiteUsedSeconds.store(used);
+        else
+          engine.game->clock.blackUsedSeconds.store(used);
       }
     } else if (cmd == "final_score") {
       answer = engine.finalScore();

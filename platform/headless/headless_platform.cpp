@@ -186,6 +186,20 @@ int HeadlessPlatform::runDialog(const DialogTemplate& dialog, DialogHandler& han
   return d.result();
 }
 
+std::optional<size_t> HeadlessPlatform::chooseFromList(const ListChoiceRequest& request) {
+  ListChoiceAnswer answer;
+  if (!listAnswers_.empty()) {
+    answer = listAnswers_.front();
+    listAnswers_.pop_front();
+  }
+  ListChoiceRecord record{request, listChoiceMatches(request, answer.filter)};
+  std::optional<size_t> chosen;
+  if (answer.shownIndex && *answer.shownIndex < record.shown.size())
+    chosen = record.shown[*answer.shownIndex];
+  listChoices_.push_back(std::move(record));
+  return chosen;
+}
+
 std::optional<std::string> HeadlessPlatform::openFileDialog(const FileDialogRequest& request) {
   fileDialogs_.push_back(request);
   if (openAnswers_.empty()) return std::nullopt;

@@ -3,7 +3,7 @@
 // history of the info box, menu check marks, the title, the cursor, message
 // boxes, beeps, focus requests — and lets the caller play the window system:
 // deliver ticks, clicks, keys, commands and panel buttons, set the clock,
-// the clipboard, Shift and Ctrl, and answer dialogs and message boxes.
+// the clipboard, Shift and Ctrl, and answer dialogs, lists and message boxes.
 //
 // The clock is manual by default (it moves only when told to), and sleeps
 // last at most one real millisecond while they are recorded; real-time mode
@@ -137,6 +137,7 @@ class HeadlessPlatform : public Platform {
   int runDialog(const DialogTemplate& dialog, DialogHandler& handler) override;
   std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+  std::optional<size_t> chooseFromList(const ListChoiceRequest& request) override;
   MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
                               MessageBoxButtons buttons) override;
   void beep() override;
@@ -172,6 +173,14 @@ class HeadlessPlatform : public Platform {
   void queueOpenFileAnswer(std::optional<std::string> path) { openAnswers_.push_back(path); }
   void queueSaveFileAnswer(std::optional<std::string> path) { saveAnswers_.push_back(path); }
   void queueDialogScript(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
+  // The next list choice: the person types `filter` and picks the row at
+  // `shownIndex` among the rows then shown (nullopt, or an index past them:
+  // Cancel). Without an answer queued the list is cancelled.
+  struct ListChoiceAnswer {
+    std::string filter;
+    std::optional<size_t> shownIndex;
+  };
+  void queueListChoice(ListChoiceAnswer answer) { listAnswers_.push_back(std::move(answer)); }
 
   // --- What was shown ---
   RecordingCanvas& canvas() { return canvas_; }
@@ -192,6 +201,12 @@ class HeadlessPlatform : public Platform {
   const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
   const std::vector<std::string>& dialogsRun() const { return dialogsRun_; }
   const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+  // Every list shown, and the rows shown after the filter was typed.
+  struct ListChoiceRecord {
+    ListChoiceRequest request;
+    std::vector<size_t> shown;
+  };
+  const std::vector<ListChoiceRecord>& listChoices() const { return listChoices_; }
   int beeps() const { return beeps_; }
   int focusRequests() const { return focusRequests_; }
   int threadsStarted() const { return threadsStarted_.load(); }
@@ -235,6 +250,8 @@ class HeadlessPlatform : public Platform {
   std::deque<std::optional<std::string>> openAnswers_;
   std::deque<std::optional<std::string>> saveAnswers_;
   std::deque<DialogScript> dialogScripts_;
+  std::deque<ListChoiceAnswer> listAnswers_;
+  std::vector<ListChoiceRecord> listChoices_;
   std::optional<std::string> clipboard_;
   bool shift_ = false;
   bool ctrl_ = false;

@@ -90,6 +90,9 @@ void setControlText(wxWindow* control, std::string_view text);
 // Runs a modal dialog from a template; returns the value given to end().
 int runTemplateDialog(wxWindow* parent, const DialogTemplate& t, DialogHandler& handler);
 
+// Runs the list-choice dialog; the row chosen, nullopt when cancelled.
+std::optional<size_t> runListChoice(wxWindow* parent, const ListChoiceRequest& request);
+
 }  // namespace vantel::wxp
 
 namespace vantel {

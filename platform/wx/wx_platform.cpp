@@ -70,7 +70,11 @@ void appendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
 
 wxString fileFilter(const FileDialogRequest& r) {
   if (r.pattern.empty()) return "*";
-  return wxp::toWx(r.filterName.empty() ? r.pattern : r.filterName) + "|" + wxp::toWx(r.pattern);
+  wxString filter =
+      wxp::toWx(r.filterName.empty() ? r.pattern : r.filterName) + "|" + wxp::toWx(r.pattern);
+  for (const auto& [name, pattern] : r.moreFilters)
+    filter += "|" + wxp::toWx(name.empty() ? pattern : name) + "|" + wxp::toWx(pattern);
+  return filter;
 }
 
 // A file name with wildcards, such as the preset "*.vt3" taken as it is,
@@ -322,6 +326,10 @@ std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& r
       path->find('.', path->find_last_of('/') + 1) == std::string::npos)
     *path += "." + r.defaultExtension;
   return path;
+}
+
+std::optional<size_t> WxPlatform::chooseFromList(const ListChoiceRequest& request) {
+  return wxp::runListChoice(impl_->frame, request);
 }
 
 MessageBoxAnswer WxPlatform::messageBox(std::string_view text, std::string_view caption,

@@ -44,6 +44,7 @@ class WxPlatform : public Platform {
   int runDialog(const DialogTemplate& dialog, DialogHandler& handler) override;
   std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+  std::optional<size_t> chooseFromList(const ListChoiceRequest& request) override;
   MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
                               MessageBoxButtons buttons) override;
   void beep() override;

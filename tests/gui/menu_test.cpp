@@ -504,5 +504,41 @@ TEST(MenuTest, DigitKeysEditTheBookAndNineLogsTheGame) {
   EXPECT_EQ(text.size(), 17u + 120u + 2u);
 }
 
+TEST(MenuTest, GameDatabaseDialogFiltersAsYouTypeAndLoadsTheChosenGame) {
+  GuiSession gui(fastSettings());
+  ASSERT_TRUE(gui.started());
+  // The WTHOR sample with its name files, in a folder whose path holds a blank.
+  const fs::path from = fs::path(VANTEL_DATA_DIR) / ".." / "tests" / "fixtures" / "wthor";
+  const fs::path folder = fs::path(gui.root()) / "game base";
+  fs::create_directories(folder);
+  for (const char* name : {"sample_2017.wtb", "wthor.jou", "Wthor.Trn"})
+    fs::copy_file(from / name, folder / name);
+  const std::string path = (folder / "sample_2017.wtb").string();
+
+  chooseFromMenu(gui, "alt+f", {"d"});  // "Open Game &Database..."
+  ASSERT_TRUE(answerFileDialog("Open Game Database", path));
+  const std::string list = waitForWindow("Open Game Database - sample_2017.wtb");
+  ASSERT_FALSE(list.empty());
+  xdo("windowfocus --sync " + list);
+  pause(300);
+  // The filter box has the focus: typing narrows the list to one game, and
+  // Return takes the game selected, the first shown.
+  xdo("type --delay 30 'rose'");
+  pause(300);
+  xdo("key Return");
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+    return s.recordedMoves() == 43 && s.panelText(kBlackName) == "Rose Brian";
+  })) << gui.state().get("moves");
+  ProgramState s = gui.state();
+  EXPECT_EQ(s.moveNumber(), 43);
+  EXPECT_EQ(s.panelText(kWhiteName), "Lu Hsiu Joan");
+  EXPECT_EQ(
+      s.get("moves"),
+      "f5f4e3f2e2d6f3g3g4d3d2e1f1g5d1c1b1g2e6f7g1f6h1h2h3h4c2c3b3b2b4b5a1h5h6g6c4g7h7h8g8d7b6");
+  EXPECT_EQ(s.get("title"), "Vantel 3.5 Othello - " + path + " ");
+  EXPECT_EQ(s.square("a1"), 'X');
+  EXPECT_FALSE(waitForWindow("Open Game Database - sample_2017.wtb", false).empty());
+}
+
 }  // namespace
 }  // namespace vantel::gui

@@ -1,6 +1,7 @@
 // Transcript reader, check and writer: exact bytes of the written file, the
 // three kinds of transcript with their thresholds, diagrams side by side,
-// the a1-cell behaviour of written diagrams, and written -> read round trips.
+// the a1-cell behaviour of written diagrams, and written -> read round trips
+// of random and real games at every length.
 #include "records/transcript.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/board/board_text.h"
+#include "records/wthor.h"
 #include "tests/records/records_test_util.h"
 
 namespace vantel {
@@ -96,11 +98,12 @@ TEST(TranscriptRoundTrip, WrittenFinishedGamesReadBackAsDiagrams) {
     }
     if (a1 >= 1 && a1 <= 19) {
       // The a1 cell starts with '0' or '1': the diagram is not read at its
-      // first cell, so a diagram read from it holds other moves (the move
-      // line further down may still give the game).
+      // first cell, so the game comes from the file's move line instead.
       ++earlyA1;
       EXPECT_FALSE(fromFile.kind == TranscriptKind::Diagram && squaresOf(fromFile.moves) == game);
       EXPECT_FALSE(fromText.kind == TranscriptKind::Diagram && squaresOf(fromText.moves) == game);
+      EXPECT_EQ(squaresOf(fromFile.moves), game);
+      EXPECT_EQ(squaresOf(fromText.moves), game);
     }
     testing_records::expectWellFormed(fromFile.moves);
     testing_records::expectWellFormed(fromText.moves);
@@ -124,6 +127,129 @@ TEST(TranscriptRoundTrip, DiagramWithEmptyA1ReadsBack) {
     return;
   }
   GTEST_SKIP() << "no random game ended with a1 empty";
+}
+
+// Editors and mail programs change a text file's blanks and line ends; our
+// own transcripts must survive that.
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string trailingBlanksTrimmed(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i <= text.size()) {
+    size_t end = text.find('\n', i);
+    bool more = end != std::string::npos;
+    std::string line = text.substr(i, (more ? end : text.size()) - i);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    if (!more) break;
+    out += '\n';
+    i = end + 1;
+  }
+  return out;
+}
+
+TEST(TranscriptRoundTrip, WrittenGamesOfEveryLengthReadBackToTheirMoves) {
+  // Games cut after k moves for every k, several games each: the written
+  // file must give exactly those moves to both readers, whatever the
+  // diagram's first row holds, and the check must say whether the game is
+  // complete.
+  uint32_t seed = 1000;
+  for (int k = 1; k <= 60; ++k) {
+    for (int game = 0; game < 20; ++game) {
+      std::vector<int> full;
+      do full = randomGame(seed++);
+      while (static_cast<int>(full.size()) < k);
+      std::vector<int> moves(full.begin(), full.begin() + k);
+      bool finished = static_cast<int>(full.size()) == k;
+      std::string text = transcriptFileText(moveListOf(moves), initialBoard(), "Black", "White");
+      SCOPED_TRACE("length " + std::to_string(k) + " seed " + std::to_string(seed - 1));
+      for (const TranscriptReading& r :
+           {findTranscriptInFileText(text), findTranscriptInText(text, 1, 6)}) {
+        ASSERT_TRUE(r.found());
+        ASSERT_EQ(squaresOf(r.moves), moves) << text;
+        TranscriptCheck check = checkTranscriptDetailed(r.moves);
+        EXPECT_EQ(check.correct, finished);
+        EXPECT_EQ(check.movesPlayed, k);
+        if (!finished) {
+          EXPECT_TRUE(check.listEnded);  // incomplete, not erroneous
+          EXPECT_EQ(check.firstError, k + 1);
+        }
+      }
+    }
+  }
+}
+
+TEST(TranscriptRoundTrip, TournamentGamesReadBackAtEveryLength) {
+  // Real games (a WTHOR sample), written with their players' names and cut
+  // after every move.
+  WthorReading sample = readWthorFile(std::string(VANTEL_FIXTURES_DIR) + "/wthor/sample_2017.wtb");
+  ASSERT_TRUE(sample.ok()) << sample.error;
+  ASSERT_GT(sample.games.size(), 40u);
+  for (const WthorGame& game : sample.games) {
+    for (size_t k = 1; k <= game.moves.size(); ++k) {
+      std::vector<int> moves(game.moves.begin(), game.moves.begin() + static_cast<long>(k));
+      std::string text =
+          transcriptFileText(moveListOf(moves), initialBoard(), game.blackName, game.whiteName);
+      TranscriptReading r = findTranscriptInFileText(text);
+      ASSERT_EQ(squaresOf(r.moves), moves) << game.blackName << " - " << game.whiteName << " " << k;
+      EXPECT_EQ(checkTranscript(r.moves), k == game.moves.size());
+    }
+  }
+}
+
+TEST(TranscriptRoundTrip, OwnLayoutSurvivesChangedBlanksAndLineEnds) {
+  std::vector<int> full = randomGame(77);
+  for (int k : {1, 5, 16, 17, 33, 48, static_cast<int>(full.size())}) {
+    std::vector<int> moves(full.begin(), full.begin() + k);
+    std::string text = transcriptFileText(moveListOf(moves), initialBoard(), "", "W W");
+    struct Variant {
+      const char* name;
+      std::string text;
+    };
+    for (const Variant& v :
+         {Variant{"crlf", withCrLf(text)}, Variant{"trimmed", trailingBlanksTrimmed(text)},
+          Variant{"final line end", text + "\n\n"},
+          Variant{"trimmed crlf", withCrLf(trailingBlanksTrimmed(text)) + "\r\n"}}) {
+      SCOPED_TRACE(std::string(v.name) + " length " + std::to_string(k));
+      EXPECT_EQ(squaresOf(findTranscriptInFileText(v.text).moves), moves);
+      EXPECT_EQ(squaresOf(findTranscriptInText(v.text, 1, 6).moves), moves);
+    }
+  }
+}
+
+TEST(TranscriptRoundTrip, OwnLayoutIsOnlyTakenWhenDiagramAndMovesAgree) {
+  // A written file whose diagram and move line no longer agree (edited by
+  // hand) is read by the general rules alone, as before.
+  std::vector<int> moves = randomGame(5, 12);
+  std::string text = transcriptFileText(moveListOf(moves), initialBoard(), "b", "w");
+  ASSERT_EQ(squaresOf(findTranscriptInFileText(text).moves), moves);
+  std::vector<int> other(moves.begin(), moves.end() - 1);
+  std::string edited = text.substr(0, text.size() - 2);  // the last move taken off the line
+  EXPECT_FALSE(findTranscriptInFileText(edited).found());
+  TranscriptReading pasted = findTranscriptInText(edited, 1, 6);
+  EXPECT_EQ(pasted.kind, TranscriptKind::ScatteredMoves);
+  EXPECT_EQ(squaresOf(pasted.moves), other);
+  // Without the title line the layout is not ours either.
+  std::string untitled = text.substr(text.find('\n'));
+  EXPECT_FALSE(findTranscriptInFileText(untitled).found());
+  // A second transcript is never looked for in our own layout.
+  EXPECT_FALSE(findTranscriptInText(text, 2, 10).found());
+  // A game from a set-up board may put a move on a start square, which the
+  // diagram can't show; the file still gives back the moves it was written
+  // with, and the check (from the initial position) finds the error.
+  std::string centre = transcriptFileText(moveListOf({27, 37}), initialBoard(), "b", "w");
+  TranscriptReading r = findTranscriptInFileText(centre);
+  EXPECT_EQ(r.kind, TranscriptKind::MoveLine);
+  EXPECT_EQ(squaresOf(r.moves), (std::vector<int>{27, 37}));
+  EXPECT_EQ(checkTranscriptDetailed(r.moves).firstError, 1);
 }
 
 // A game of exactly `n` moves that is still going on afterwards.

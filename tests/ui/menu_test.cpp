@@ -71,9 +71,9 @@ TEST(MenuBar, GameMenusHoldTheirItemsInOrder) {
 
   const std::map<std::string, std::vector<std::string>> expected = {
       {"&File",
-       {"&New...|21", "&Load...|22", "&Save as...|23", "-", "&Export Transcript...|25",
-        "&Import Transcript...|26", "&Clipboard Paste Transcript...|27", "Next &Transcript|28", "-",
-        "E&xit...|24"}},
+       {"&New...|21", "&Load...|22", "Open Game &Database...|3001", "&Save as...|23", "-",
+        "&Export Transcript...|25", "&Import Transcript...|26", "&Clipboard Paste Transcript...|27",
+        "Next &Transcript|28", "-", "E&xit...|24"}},
       {"&Game",
        {"&New Game|21", "-", "Computer Plays &Black|41", "Computer Plays &White|40", "-",
         "&Computer Off|42", "&Computer Analyzes|44", "-", "&Self Play this game|43", "-",

@@ -1,0 +1,346 @@
+// vantel-cli nboard: the engine as an NBoard engine on standard input and
+// output, playing through the computer-move driver with the opening book.
+//
+// One command per line, carried out in order; the next line is read only
+// when the previous command is done, so "ping N" is answered "pong N" after
+// everything sent before it. Commands:
+//   nboard 1|2              start of the session
+//   set depth N             1..60, mapped to the deepest level not above N;
+//                           answered "set myname VantelN"
+//   set game GGF            the game so far (a set-up start board too)
+//   set contempt N          accepted
+//   move M[/eval[/time]]    one move of the side to move, PA for a pass
+//   go                      "=== M/eval/time": the engine's move for the side
+//                           to move, eval in discs from the mover's side
+//   hint N                  up to N best moves, "search M EVAL 0 DEPTH"
+//   ping N                  "pong N"
+//   learn                   "learned"
+//   quit
+// The board changes only through "set game" and "move": after "=== M" the
+// interface sends "move M" back. Thinking is announced with "status" lines
+// and followed by "nodestats NODES SECONDS". A malformed line gets a "status"
+// line saying what was wrong and changes nothing. Nothing else is printed on
+// standard output.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/engine_player.h"
+#include "records/ggf.h"
+
+namespace vantel::cli {
+namespace {
+
+constexpr const char* kNboardName = "nboard";
+// A line longer than this (a "set game" of any real game is far shorter) is
+// dropped with a message.
+constexpr size_t kLineLimit = 1u << 16;
+
+void say(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// The deepest level (51..59) whose midgame depth is at most `depth`.
+int levelForDepth(int depth) {
+  int level = kFirstLevelId;
+  for (const LevelInfo& info : kLevels)
+    if (!info.timeDependent && info.levelDepth <= depth) level = info.id;
+  return level;
+}
+
+std::string formatNumber(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+// Black's final margin from `side`'s view, empty squares to the winner.
+int finalMargin(const GameBoard& board, int side) {
+  DiscCount d = countDiscs(board);
+  int margin = d.black - d.white;
+  int empties = 64 - d.black - d.white;
+  if (margin > 0) margin += empties;
+  if (margin < 0) margin -= empties;
+  return side == kBlack ? margin : -margin;
+}
+
+class NboardSession {
+ public:
+  explicit NboardSession(const EngineOptions& options) {
+    player_.start(options);
+    setGame(GgfGame{});
+  }
+
+  // Carries out one line; returns false on "quit".
+  bool handle(const std::string& line) {
+    std::vector<std::string> words = splitWords(line);
+    if (words.empty()) return true;
+    const std::string& cmd = words[0];
+    if (cmd == "quit") return false;
+    if (cmd == "nboard") {
+      int version = 0;
+      if (words.size() != 2 || !parseBoundedInt(words[1], 1, 2, version))
+        status("nboard takes the protocol version 1 or 2");
+    } else if (cmd == "set") {
+      handleSet(line, words);
+    } else if (cmd == "move") {
+      handleMove(words);
+    } else if (cmd == "go") {
+      go();
+    } else if (cmd == "hint") {
+      int count = 0;
+      if (words.size() != 2 || !parseBoundedInt(words[1], 1, 64, count))
+        status("hint takes a number of moves 1..64");
+      else
+        hint(count);
+    } else if (cmd == "ping") {
+      if (words.size() != 2 || words[1].size() > 20)
+        status("ping takes one number");
+      else
+        say("pong " + words[1]);
+    } else if (cmd == "learn") {
+      say("learned");
+    } else {
+      status("unknown command '" + printable(cmd) + "'");
+    }
+    return true;
+  }
+
+  static void status(const std::string& text) { say("status " + text); }
+
+ private:
+  EnginePlayer player_;
+  GgfGame game_;
+  GameBoard board_{};  // after all moves of game_; byte 64 the side to move
+  int depth_ = 0;      // the depth of the last "set depth", 0 none
+
+  static std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      size_t start = i;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+      if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+  }
+
+  static std::string printable(const std::string& s) {
+    std::string out;
+    for (char c : s.substr(0, 32))
+      out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+    return out;
+  }
+
+  void setGame(const GgfGame& game) {
+    game_ = game;
+    board_ = ggfFinalBoard(game_);
+    syncRecord();
+  }
+
+  // The driver's game record: start board and disc moves, so the book is
+  // asked for games from the standard start.
+  void syncRecord() {
+    GgfRecordGame record = ggfToRecord(game_);
+    CurrentGame& g = *player_.game;
+    g.startBoard = record.start;
+    g.newGameBoard = initialBoard();
+    g.moves = record.moves;
+    g.moves.setCurrent(g.moves.recordedLength());
+    g.board = board_;
+  }
+
+  void handleSet(const std::string& line, const std::vector<std::string>& words) {
+    const std::string what = words.size() > 1 ? words[1] : "";
+    if (what == "depth") {
+      int depth = 0;
+      if (words.size() != 3 || !parseBoundedInt(words[2], 1, 60, depth)) {
+        status("set depth takes a depth 1..60");
+        return;
+      }
+      depth_ = depth;
+      applyLevel(player_.settings, levelForDepth(depth));
+      say("set myname Vantel" + std::to_string(depth));
+    } else if (what == "game") {
+      size_t at = line.find("game");
+      GgfReading reading = readGgfText(std::string_view(line).substr(at + 4), 1);
+      if (!reading.ok()) {
+        status("set game: " + reading.error);
+        return;
+      }
+      setGame(reading.games[0]);
+    } else if (what == "contempt") {
+      int contempt = 0;
+      if (words.size() != 3 || !parseBoundedInt(words[2], -100000, 100000, contempt))
+        status("set contempt takes a whole number");
+    } else {
+      status("unknown setting '" + printable(what) + "'");
+    }
+  }
+
+  void handleMove(const std::vector<std::string>& words) {
+    if (words.size() != 2) {
+      status("move takes one move, e.g. move f5 or move PA");
+      return;
+    }
+    std::string error;
+    auto move = parseGgfMove(words[1], &error);
+    if (!move) {
+      status("move: " + error);
+      return;
+    }
+    move->side = board_.sideToMove();
+    GameBoard next = board_;
+    if (!playGgfMove(next, *move, &error)) {
+      status("move: " + error);
+      return;
+    }
+    game_.moves.push_back(*move);
+    board_ = next;
+    syncRecord();
+  }
+
+  std::vector<int> legalMoves() const {
+    std::vector<int> legal;
+    for (int sq = 0; sq < 64; ++sq)
+      if (isLegalMove(sq % 8, sq / 8, board_, board_.sideToMove())) legal.push_back(sq);
+    return legal;
+  }
+
+  static double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  void go() {
+    const int side = board_.sideToMove();
+    std::vector<int> legal = legalMoves();
+    if (legal.empty()) {
+      status(ggfGameOver(board_) ? "the game is over" : "no legal move: pass");
+      say("=== PA");
+      return;
+    }
+    status("Vantel is thinking");
+    auto start = std::chrono::steady_clock::now();
+    ComputerMoveResult r = player_.think(side, board_);
+    double seconds = secondsSince(start);
+    say("nodestats " + std::to_string(player_.ctx->search.nodeCount) + " " +
+        formatNumber("%.2f", seconds));
+    int sq = r.move;
+    if (std::find(legal.begin(), legal.end(), sq) == legal.end()) sq = legal.front();
+    say("=== " + squareName(sq) + "/" + formatNumber("%.2f", player_.resultInDiscs(r, side)) + "/" +
+        formatNumber("%.2f", seconds));
+  }
+
+  struct Hint {
+    int square;
+    double eval;
+    int depth;
+  };
+
+  // Every legal move is searched on its own (without the book, whose lines
+  // follow the game's moves, not the searched child); the best `count` are
+  // given, best first.
+  void hint(int count) {
+    const int side = board_.sideToMove();
+    std::vector<int> legal = legalMoves();
+    if (legal.empty()) {
+      status("no legal move to hint");
+      return;
+    }
+    status("Vantel is thinking");
+    auto start = std::chrono::steady_clock::now();
+    uint64_t nodes = 0;
+    const bool book = player_.useBook;
+    player_.useBook = false;
+    std::vector<Hint> hints;
+    for (int sq : legal) {
+      GgfMove m;
+      m.square = sq;
+      GameBoard child = board_;
+      playGgfMove(child, m);
+      Hint h{sq, 0, 1};
+      if (ggfGameOver(child)) {
+        h.eval = finalMargin(child, side);
+        h.depth = 64 - countDiscs(board_).black - countDiscs(board_).white;
+      } else {
+        // The mover moves again when the opponent must pass.
+        int next = countLegalMoves(child, opponent(side)) != 0 ? opponent(side) : side;
+        ComputerMoveResult r = player_.think(next, child);
+        nodes += player_.ctx->search.nodeCount;
+        double value = player_.resultInDiscs(r, next);
+        h.eval = next == side ? value : -value;
+        h.depth = r.depth + 1;
+      }
+      hints.push_back(h);
+    }
+    player_.useBook = book;
+    std::stable_sort(hints.begin(), hints.end(),
+                     [](const Hint& a, const Hint& b) { return a.eval > b.eval; });
+    say("nodestats " + std::to_string(nodes) + " " + formatNumber("%.2f", secondsSince(start)));
+    for (size_t i = 0; i < hints.size() && i < static_cast<size_t>(count); ++i) {
+      say("search " + squareName(hints[i].square) + " " + formatNumber("%.2f", hints[i].eval) +
+          " 0 " + std::to_string(hints[i].depth));
+    }
+  }
+};
+
+// Reads one line of at most kLineLimit characters; a longer one is read to
+// its end and reported as too long. Returns false at the end of input.
+bool readLine(std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  int c;
+  bool any = false;
+  while ((c = std::getchar()) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() >= kLineLimit) {
+      tooLong = true;
+      continue;
+    }
+    if (c == '\r') continue;
+    line += static_cast<char>(c);
+  }
+  return any;
+}
+
+int runNboard(const std::vector<std::string>& args) {
+  EngineOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help") {
+      std::printf("usage: vantel-cli nboard %s\n", kEngineOptionsUsage);
+      std::printf("plays as an NBoard engine on standard input and output\n");
+      return kExitOk;
+    }
+    std::string error;
+    OptionParse taken = parseEngineOption(args, i, options, error);
+    if (taken == OptionParse::Bad) return usageError(kNboardName, error);
+    if (taken == OptionParse::NotMine)
+      return usageError(kNboardName, "unknown argument '" + args[i] + "'");
+  }
+  NboardSession session(options);
+  std::string line;
+  bool tooLong = false;
+  while (readLine(line, tooLong)) {
+    if (tooLong) {
+      NboardSession::status("line too long: ignored");
+      continue;
+    }
+    if (!session.handle(line)) break;
+  }
+  return kExitOk;
+}
+
+CliRegistration reg{{kNboardName,
+                     std::string("nboard ") + kEngineOptionsUsage + "   play as an NBoard engine",
+                     runNboard}};
+
+}  // namespace
+}  // namespace vantel::cli

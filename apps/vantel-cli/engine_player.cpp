@@ -1,0 +1,116 @@
+// The engine of the protocol commands: start-up from the command line's
+// options and moves through the computer-move driver and the opening book.
+#include "apps/vantel-cli/engine_player.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "engine/book/book.h"
+#include "engine/book/book_use.h"
+#include "engine/engine.h"
+#include "engine/eval/evaluate.h"
+#include "engine/search/search_state.h"
+
+namespace vantel::cli {
+
+bool parseBoundedInt(const std::string& s, int low, int high, int& out) {
+  if (s.empty() || s.size() > 10) return false;
+  size_t i = 0;
+  bool negative = false;
+  if (s[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  if (i >= s.size() || s.size() - i > 9) return false;
+  long v = 0;
+  for (; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v < low || v > high) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
+                              EngineOptions& options, std::string& error) {
+  const std::string& a = args[i];
+  const bool hasValue = i + 1 < args.size();
+  if (a == "--no-book") {
+    options.useBook = false;
+    return OptionParse::Taken;
+  }
+  if (a != "--level" && a != "--weights" && a != "--book") return OptionParse::NotMine;
+  if (!hasValue) {
+    error = a + " needs a value";
+    return OptionParse::Bad;
+  }
+  const std::string& value = args[++i];
+  if (a == "--level") {
+    if (!parseBoundedInt(value, kFirstLevelId, kLastLevelId, options.level)) {
+      error = "--level takes a Level menu item 51..60";
+      return OptionParse::Bad;
+    }
+  } else if (a == "--weights") {
+    options.weights = value;
+  } else {
+    options.book = value;
+  }
+  return OptionParse::Taken;
+}
+
+void EnginePlayer::start(const EngineOptions& options) {
+  useBook = options.useBook;
+  EngineInitOptions init;
+  if (!options.weights.empty()) init.weightsPath = options.weights;
+  init.bookPath = useBook ? options.book : std::string();
+  for (const std::string& e : initEngine(init).errors)
+    std::fprintf(stderr, "vantel-cli: %s\n", e.c_str());
+  applyLevel(settings, options.level);
+  if (!ctx->table.allocateTable(settings.ttSizeIndex))
+    std::fprintf(stderr, "vantel-cli: %s\n", kTableAllocationErrorText);
+}
+
+ComputerMoveResult EnginePlayer::think(int side, const GameBoard& root, std::string* report) {
+  GameBoard board = root;
+  board[64] = static_cast<uint8_t>(side);
+  game->thinkKind.store(ThinkKind::PlayMove);
+  game->stopRequest.store(0);
+  SearchHost host;
+  host.game = game.get();
+  host.settings = settings;
+  host.settings.EngineKind = engineKind;
+  ctx->eval.engineKind = engineKind;
+  if (useBook) {
+    host.bookStep = [this](int colour, const GameBoard& bookRoot, int depthLimit) {
+      Settings copy = settings;
+      copy.EngineKind = engineKind;
+      BookUse use =
+          consultBook(openingBook(), *game, copy, colour, bookRoot, depthLimit, ctx->eval.random);
+      BookStepResult step;
+      step.asked = use.asked;
+      step.value = use.value;
+      step.square = use.square;
+      step.candidates = use.candidates;
+      return step;
+    };
+  }
+  ComputerMoveResult r = computerMove(*ctx, host, side, board, 0);
+  std::string text;
+  if (game->takeInfoText(text) && report != nullptr) *report = text;
+  return r;
+}
+
+double EnginePlayer::resultInDiscs(const ComputerMoveResult& result, int side) const {
+  // Results are kept from White's side.
+  if (result.score > 999 || result.score < -999) return 0;  // no result (stopped)
+  const double own = side == kWhite ? result.score : -result.score;
+  if (result.bookCount != 0) return own;
+  const int mode = ctx->search.searchMode;
+  if (mode == kModeEndgame || mode == kModeShallow)
+    return static_cast<double>(static_cast<int>(own) / 3);
+  return own * 0.3125;
+}
+
+}  // namespace vantel::cli

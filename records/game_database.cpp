@@ -1,0 +1,142 @@
+// Game databases as one list, whichever format holds them.
+#include "records/game_database.h"
+
+#include "records/ggf.h"
+#include "records/record_common.h"
+#include "records/saved_game.h"
+#include "records/wthor.h"
+
+namespace vantel {
+
+namespace {
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+  if (part.empty()) return true;
+  if (part.size() > text.size()) return false;
+  for (size_t i = 0; i + part.size() <= text.size(); ++i) {
+    size_t j = 0;
+    while (j < part.size() && lowered(text[i + j]) == lowered(part[j])) ++j;
+    if (j == part.size()) return true;
+  }
+  return false;
+}
+
+bool endsWithIgnoringCase(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() &&
+         containsIgnoringCase(std::string_view(text).substr(text.size() - end.size()), end);
+}
+
+GameDatabase fromWthor(const std::string& path) {
+  WthorReading reading = readWthorFile(path);
+  GameDatabase db;
+  db.games.reserve(reading.games.size());
+  int number = 0;
+  for (WthorGame& g : reading.games) {
+    DatabaseGame d;
+    d.number = ++number;
+    d.year = g.year;
+    d.blackName = std::move(g.blackName);
+    d.whiteName = std::move(g.whiteName);
+    d.tournament = std::move(g.tournament);
+    d.blackDiscs = g.blackDiscs;
+    d.moves = std::move(g.moves);
+    db.games.push_back(std::move(d));
+  }
+  db.error = !reading.error.empty() ? reading.error : reading.namesError;
+  return db;
+}
+
+// The year of a GGF date ("2003.05.12_..."): its first four digits, when
+// they are one.
+int ggfYear(const std::string& date) {
+  if (date.size() < 4) return 0;
+  int year = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    if (date[i] < '0' || date[i] > '9') return 0;
+    year = 10 * year + (date[i] - '0');
+  }
+  return year >= 1900 && year <= 2999 ? year : 0;
+}
+
+GameDatabase fromGgf(const std::string& path) {
+  GgfReading reading = readGgfFile(path);
+  GameDatabase db;
+  db.error = reading.error;
+  db.games.reserve(reading.games.size());
+  int number = 0;
+  for (const GgfGame& g : reading.games) {
+    DatabaseGame d;
+    d.number = ++number;
+    d.year = ggfYear(g.date);
+    d.blackName = g.blackName;
+    d.whiteName = g.whiteName;
+    d.tournament = g.place;
+    d.blackDiscs = countDiscs(ggfFinalBoard(g)).black;
+    GgfRecordGame record = ggfToRecord(g);
+    d.start = record.start;
+    d.moves = recordedSquares(record.moves);
+    db.games.push_back(std::move(d));
+  }
+  return db;
+}
+
+}  // namespace
+
+DatabaseFormat databaseFormatOf(const std::string& path) {
+  if (endsWithIgnoringCase(path, ".wtb")) return DatabaseFormat::Wthor;
+  if (endsWithIgnoringCase(path, ".ggf")) return DatabaseFormat::Ggf;
+  return DatabaseFormat::Unknown;
+}
+
+GameDatabase readGameDatabase(const std::string& path) {
+  switch (databaseFormatOf(path)) {
+    case DatabaseFormat::Wthor:
+      return fromWthor(path);
+    case DatabaseFormat::Ggf:
+      return fromGgf(path);
+    case DatabaseFormat::Unknown:
+      break;
+  }
+  GameDatabase db;
+  db.error = path + ": not a game database (.wtb or .ggf)";
+  return db;
+}
+
+bool databaseGameMatches(const DatabaseGame& game, std::string_view filter) {
+  return containsIgnoringCase(game.blackName, filter) ||
+         containsIgnoringCase(game.whiteName, filter) ||
+         containsIgnoringCase(game.tournament, filter);
+}
+
+std::string databaseMovesText(const DatabaseGame& game) {
+  std::string text;
+  text.reserve(2 * game.moves.size());
+  for (int sq : game.moves) text += squareName(sq);
+  return text;
+}
+
+std::string nameOrUnknown(const std::string& name) { return name.empty() ? "?" : name; }
+
+void loadDatabaseGame(CurrentGame& game, const DatabaseGame& chosen, const std::string& path,
+                      const RecordUi& ui) {
+  game.setupState = 0;
+  game.startBoard = chosen.start;
+  setRecordedSquares(game.moves, chosen.moves);
+  game.moves.setCurrent(game.moves.recordedLength());
+  game.blackName.set(nameOrUnknown(chosen.blackName));
+  game.whiteName.set(nameOrUnknown(chosen.whiteName));
+  for (auto& comment : game.comments) comment.set("");
+  ui.callShowPlayerNames();
+  game.clock.whiteUsedSeconds = 0;
+  game.clock.blackUsedSeconds = 0;
+  game.clock.lostOnTime = 0;
+  ui.callShowInfoText("Game Loaded");
+  ui.callStoreGameState(1);
+  ui.callReplayToCurrentMove();
+  ui.callRedrawBoard();
+  ui.callSetWindowTitle(windowTitleForGame(path));
+}
+
+}  // namespace vantel

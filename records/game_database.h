@@ -1,0 +1,63 @@
+// Game databases: files of many games to pick one from — WTHOR game files
+// (".wtb", with their name files beside them) and GGF files (".ggf") — seen
+// as one numbered list of games with year, players, tournament (or place),
+// Black's final discs and the moves. The `games` command of vantel-cli lists
+// them, the window's "Open Game Database..." dialog offers them for loading.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/board/game_board.h"
+#include "engine/game/current_game.h"
+#include "records/record_ui.h"
+
+namespace vantel {
+
+enum class DatabaseFormat { Unknown, Wthor, Ggf };
+
+// By the file's extension, in any letter case.
+DatabaseFormat databaseFormatOf(const std::string& path);
+
+struct DatabaseGame {
+  int number = 0;  // 1, 2, ... in file order
+  int year = 0;    // 0 when unknown
+  // Empty when unknown.
+  std::string blackName;
+  std::string whiteName;
+  std::string tournament;  // WTHOR tournament, GGF place
+  int blackDiscs = -1;     // Black's discs at the end as recorded; -1 when unknown
+  GameBoard start = initialBoard();
+  std::vector<int> moves;  // disc moves as squares, passes left out
+};
+
+struct GameDatabase {
+  std::vector<DatabaseGame> games;  // the good games
+  std::string error;                // one line on damage found; empty when none
+
+  bool ok() const { return error.empty(); }
+};
+
+// Reads the file by its format. A file of another extension, or one that
+// can't be read, gives no games and an error.
+GameDatabase readGameDatabase(const std::string& path);
+
+// Whether a player or the tournament contains `filter` (ASCII letters in any
+// case); an empty filter takes every game.
+bool databaseGameMatches(const DatabaseGame& game, std::string_view filter);
+
+// "f5d6c3...": the moves as letter-digit pairs.
+std::string databaseMovesText(const DatabaseGame& game);
+
+// A name, or "?" when it is unknown.
+std::string nameOrUnknown(const std::string& name);
+
+// Takes the game into the current game as Load does: start board, moves with
+// the move number at the last move, the players' names, empty comments, the
+// clock reset, "Game Loaded", the last-loaded slot, replay, redraw and the
+// window title with the database's path.
+void loadDatabaseGame(CurrentGame& game, const DatabaseGame& chosen, const std::string& path,
+                      const RecordUi& ui);
+
+}  // namespace vantel

@@ -1,0 +1,202 @@
+// File "Open Game Database...": the file dialog, the filtered list of games,
+// the chosen game loaded with its names and the move counter at its end,
+// cancelling at either step, damaged files, and the command while the
+// computer thinks.
+#include "records/game_database.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/board/board_text.h"
+#include "records/wthor.h"
+#include "tests/ui/ui_harness.h"
+#include "ui/layout.h"
+
+namespace vantel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(VANTEL_FIXTURES_DIR) + "/wthor/sample_2017.wtb";
+
+class GameDatabaseCommand : public UiHarness {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vantel-db-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    UiHarness::SetUp();
+    platform.command(ids::kComputerOff);
+  }
+  void TearDown() override {
+    UiHarness::TearDown();
+    fs::remove_all(dir_);
+  }
+
+  void open(const std::string& path, HeadlessPlatform::ListChoiceAnswer answer) {
+    platform.queueOpenFileAnswer(path);
+    platform.queueListChoice(std::move(answer));
+    platform.command(ids::kOpenGameDatabase);
+  }
+
+  // The board after all moves of a game.
+  static GameBoard finalBoard(const WthorGame& g) {
+    GameBoard b = initialBoard();
+    for (int sq : g.moves) applyMove(sq % 8, sq / 8, b, nullptr);
+    return b;
+  }
+
+  static std::string movesOf(const WthorGame& g) {
+    std::string s;
+    for (int sq : g.moves) s += squareName(sq);
+    return s;
+  }
+
+  fs::path dir_;
+};
+
+TEST(ListChoice, FilterMatchesSearchTextsInAnyCase) {
+  ListChoiceRequest r;
+  r.rows = {{"a"}, {"b"}, {"c"}, {"d"}};
+  r.searchTexts = {"Tastet Marc\nAntwerpen", "Rose Brian", "", "marcus"};  // row d has one too
+  struct Case {
+    const char* filter;
+    std::vector<size_t> shown;
+  };
+  for (const Case& c : {Case{"", {0, 1, 2, 3}}, Case{"MARC", {0, 3}}, Case{"antw", {0}},
+                        Case{"brian rose", {}}, Case{"e", {0, 1}}}) {
+    EXPECT_EQ(listChoiceMatches(r, c.filter), c.shown) << c.filter;
+  }
+  r.searchTexts.resize(2);  // rows without a search text are always shown
+  EXPECT_EQ(listChoiceMatches(r, "rose"), (std::vector<size_t>{1, 2, 3}));
+}
+
+TEST_F(GameDatabaseCommand, FileMenuOffersIt) {
+  const std::vector<MenuEntry> bar = menuBar();
+  ASSERT_FALSE(bar.empty());
+  const std::vector<MenuEntry>& file = bar[0].children;
+  ASSERT_GE(file.size(), 3u);
+  EXPECT_EQ(file[2].text, "Open Game &Database...");
+  EXPECT_EQ(file[2].id, ids::kOpenGameDatabase);
+  EXPECT_TRUE(file[2].enabled);
+
+  platform.command(ids::kOpenGameDatabase);  // the file dialog is cancelled
+  ASSERT_EQ(platform.fileDialogs().size(), 1u);
+  const FileDialogRequest& r = platform.fileDialogs().back();
+  EXPECT_EQ(r.title, "Open Game Database");
+  EXPECT_NE(r.pattern.find("*.wtb"), std::string::npos);
+  EXPECT_NE(r.pattern.find("*.ggf"), std::string::npos);
+  EXPECT_TRUE(platform.listChoices().empty());
+}
+
+TEST_F(GameDatabaseCommand, FilteredChoiceLoadsTheGameAtItsEnd) {
+  const WthorReading sample = readWthorFile(kSample);
+  ASSERT_TRUE(sample.ok());
+  const WthorGame& rose = sample.games[27];
+  ASSERT_EQ(rose.blackName, "Rose Brian");
+
+  open(kSample, {"ROSE b", 0});
+  ASSERT_EQ(platform.listChoices().size(), 1u);
+  const HeadlessPlatform::ListChoiceRecord& shown = platform.listChoices()[0];
+  EXPECT_EQ(shown.request.rows.size(), sample.games.size());
+  EXPECT_EQ(shown.request.columns[0], "No.");
+  EXPECT_EQ(shown.request.rows[0],
+            (std::vector<std::string>{"1", "2017", "Schotte Tom", "Reunes Nick", "40",
+                                      "Antwerpen Open"}));
+  EXPECT_EQ(shown.shown, std::vector<size_t>{27});
+
+  EXPECT_EQ(movesText(), movesOf(rose));
+  EXPECT_EQ(moveNumber(), 43);
+  EXPECT_EQ(recorded(), 43);
+  EXPECT_EQ(app->game.board, finalBoard(rose));
+  EXPECT_EQ(boardShown(), boardCells(finalBoard(rose)));
+  EXPECT_EQ(app->game.startBoard, initialBoard());
+  EXPECT_EQ(platform.panelText(ids::kBlackName), "Rose Brian");
+  EXPECT_EQ(platform.panelText(ids::kWhiteName), "Lu Hsiu Joan");
+  EXPECT_EQ(info(), "Game Loaded");
+  EXPECT_EQ(platform.windowTitle(), "Vantel 3.5 Othello - " + kSample + " ");
+  tick();  // the panel's refresh shows the counter (and, the game being over, the winner)
+  EXPECT_EQ(platform.panelText(ids::kMoveCounter), "Move 43 of 43");
+  EXPECT_EQ(info().find("BLACK WINS"), 0u) << info();
+
+  // The game can be stepped through, and it is the last game loaded.
+  platform.panelButton(ids::kToStartButton);
+  EXPECT_EQ(moveNumber(), 0);
+  platform.command(ids::kNewGame);
+  EXPECT_EQ(recorded(), 0);
+  platform.command(ids::kPasteLastLoaded);
+  EXPECT_EQ(movesText(), movesOf(rose));
+
+  // A tournament filter; the second game shown is taken.
+  open(kSample, {"zottegem", 1});
+  const HeadlessPlatform::ListChoiceRecord& zottegem = platform.listChoices().back();
+  ASSERT_GE(zottegem.shown.size(), 2u);
+  EXPECT_EQ(movesText(), movesOf(sample.games[zottegem.shown[1]]));
+  for (size_t i : zottegem.shown) EXPECT_EQ(sample.games[i].tournament, "Zottegem Open");
+}
+
+TEST_F(GameDatabaseCommand, CancelledListChangesNothing) {
+  click("f5");
+  ASSERT_TRUE(settle());
+  const GameBoard before = app->game.board;
+  const std::string black = platform.panelText(ids::kBlackName);
+  open(kSample, {"", std::nullopt});
+  EXPECT_EQ(platform.listChoices().size(), 1u);
+  open(kSample, {"nobody at all", 0});  // nothing shown, nothing to pick
+  EXPECT_TRUE(platform.listChoices().back().shown.empty());
+  EXPECT_EQ(movesText(), "f5");
+  EXPECT_EQ(app->game.board, before);
+  EXPECT_EQ(platform.panelText(ids::kBlackName), black);
+}
+
+TEST_F(GameDatabaseCommand, DamagedFilesOfferTheirGoodGames) {
+  std::ifstream in(kSample, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cut = (dir_ / "cut.wtb").string();
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, kWthorHeaderBytes + 10 * 68 + 3);
+
+  open(cut, {"", 9});
+  ASSERT_EQ(platform.listChoices().size(), 1u);
+  EXPECT_EQ(platform.listChoices()[0].shown.size(), 10u);
+  EXPECT_EQ(recorded(), static_cast<int>(readWthorFile(kSample).games[9].moves.size()));
+  // The loaded game's message follows the damage report; the report was shown.
+  EXPECT_EQ(info(), "Game Loaded");
+  bool reported = false;
+  for (const std::string& text : platform.panelTextsOf(ids::kInfoBox))
+    reported = reported || text.find(cut + ": record 11: ") == 0;
+  EXPECT_TRUE(reported);
+
+  // Nothing readable: the message, no list.
+  const std::string junk = (dir_ / "junk.wtb").string();
+  std::ofstream(junk, std::ios::binary) << "not a database";
+  platform.command(ids::kNewGame);
+  open(junk, {"", 0});
+  EXPECT_EQ(platform.listChoices().size(), 1u);
+  EXPECT_EQ(info().find(junk + ": shorter than the 16-byte header"), 0u) << info();
+  EXPECT_EQ(recorded(), 0);
+}
+
+TEST_F(GameDatabaseCommand, StopsTheComputerBeforeLoading) {
+  GameBoard b = initialBoard();
+  ASSERT_TRUE(playMoveString(b, *parseMoveString("f5d6c3d3c4")));
+  startFrom(boardToObf(b));
+  platform.command(ids::kSolvePerfect);  // an exact solve of 55 empties: busy until stopped
+  ASSERT_EQ(app->game.thinking, 1);
+
+  open(kSample, {"", 0});
+  EXPECT_EQ(app->game.thinking, 0);
+  const WthorGame first = readWthorFile(kSample).games[0];
+  EXPECT_EQ(movesText(), movesOf(first));
+  // Nothing of the stopped search lands on the loaded game.
+  platform.command(ids::kComputerOff);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(movesText(), movesOf(first));
+  EXPECT_EQ(app->game.board, finalBoard(first));
+}
+
+}  // namespace
+}  // namespace vantel::testing
