@@ -76,20 +76,21 @@ bool App::recordCommand(int id) {
       gameReplaced();
       return true;
     }
+    // The clipboard commands wait for a running search whatever the
+    // clipboard holds, so its move is played rather than lost; only a read
+    // that replaced the game makes a later move of the old game stale.
     case ids::kClipboardPasteTranscript:
     case ids::kPasteTranscript: {
       auto text = platform_.clipboardText();
-      if (text) stopThinkingAndWait();
-      pasteTranscript(game, transcriptState, text, recordUi());
-      gameReplaced();
+      stopThinkingAndWait();
+      if (pasteTranscript(game, transcriptState, text, recordUi()).changed) gameReplaced();
       return true;
     }
     case ids::kNextTranscript:
     case ids::kNextTranscriptEdit: {
       auto text = platform_.clipboardText();
-      if (text) stopThinkingAndWait();
-      nextTranscript(game, transcriptState, text, recordUi());
-      gameReplaced();
+      stopThinkingAndWait();
+      if (nextTranscript(game, transcriptState, text, recordUi()).changed) gameReplaced();
       return true;
     }
     case ids::kCopyTranscript:
@@ -97,9 +98,8 @@ bool App::recordCommand(int id) {
       return true;
     case ids::kReadOxPosition: {
       auto text = platform_.clipboardText();
-      if (text) stopThinkingAndWait();
-      readOxPosition(game, transcriptState, text, recordUi());
-      gameReplaced();
+      stopThinkingAndWait();
+      if (readOxPosition(game, transcriptState, text, recordUi()).read) gameReplaced();
       return true;
     }
     case ids::kNextOpeningRecord: {
