@@ -1,13 +1,16 @@
 // Atomic writes, bounded whole-file reads and the shipped-data fallback.
 #include "engine/game/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace vantel {
 
@@ -40,6 +43,36 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   return true;
 }
 
+bool appendWholeToFd(int fd, std::string_view bytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const off_t before = st.st_size;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // Nothing of a partial record stays behind.
+      if (done > 0 && ::ftruncate(fd, before) != 0) return false;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool appendWhole(const std::string& path, std::string_view bytes, std::string* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  bool ok = appendWholeToFd(fd, bytes);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok && error) *error = "cannot append to " + path;
+  return ok;
+}
+
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -64,7 +97,8 @@ std::string shippedDataDir() {
   if (!ec) {
     fs::path dir = exe.parent_path();
     for (int up = 0; up < 4 && !dir.empty(); ++up) {
-      if (fs::exists(dir / "data" / "openings.txt", ec) || fs::exists(dir / "data" / "Pattern.pwa", ec))
+      if (fs::exists(dir / "data" / "openings.txt", ec) ||
+          fs::exists(dir / "data" / "Pattern.pwa", ec))
         return (dir / "data").string();
       fs::path share = dir / "share" / "vantel";
       if (fs::is_directory(share, ec)) return share.string();
