@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,11 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   };
   fs::path target(path);
   fs::path temp = target;
-  temp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  // The process and a counter name the temporary file, so two writers of
+  // one target (two threads, two processes) never share it.
+  static std::atomic<unsigned> counter{0};
+  temp += ".tmp" + std::to_string(static_cast<long>(::getpid())) + "." +
+          std::to_string(counter.fetch_add(1));
   std::FILE* f = std::fopen(temp.string().c_str(), "wb");
   if (f == nullptr) return fail("cannot create " + temp.string());
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -39,6 +44,14 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   if (ec) {
     fs::remove(temp, ec);
     return fail("cannot replace " + path);
+  }
+  // The rename itself reaches the disk with the folder's entry.
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dirFd = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
   }
   return true;
 }
