@@ -21,6 +21,10 @@ namespace vantel {
 constexpr int kEmptiesListSize = 7;
 
 struct EngineContext {
+  // Each context draws its own random sequence: the generator is seeded from
+  // the clock (tests that need a fixed sequence seed it again).
+  EngineContext() { eval.random.seedRandom(clockSeed()); }
+
   EvalContext eval;
   // One position per ply: entry 0 is the root of the current search. Plies
   // 46 and up double as the scratch area of the shallow ordering searches.

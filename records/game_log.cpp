@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/game/file_io.h"
 #include "records/record_common.h"
 
 namespace vantel {
@@ -41,11 +42,9 @@ std::string gameLogEntry(const GameBoard& board, const MoveList& moves, PlayMode
 
 bool logGame(const CurrentGame& game, PlayMode mode, const RecordUi& ui, const std::string& path) {
   std::string entry = gameLogEntry(game.board, game.moves, mode);
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(entry.data(), 1, entry.size(), f) == entry.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) return false;
+  // The entry goes in whole or not at all, so the log stays a sequence of
+  // whole entries after a full disk or a crash.
+  if (!appendWhole(path, entry)) return false;
   ui.callShowInfoText("Added Game to gamelog.txt");
   return true;
 }

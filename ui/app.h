@@ -237,6 +237,8 @@ class App : public WindowHandler {
   std::atomic<int32_t> redrawRequested_{0};
   std::atomic<int32_t> workerDone_{0};
   uint64_t jobGeneration_ = 0;
+  // The running job's move was played on the game (window thread only).
+  bool handedMoveApplied_ = false;
   std::string fileGameMove_;
 
   // Drawing, panel and input state.

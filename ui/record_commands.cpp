@@ -84,20 +84,21 @@ bool App::recordCommand(int id) {
       gameReplaced();
       return true;
     }
+    // The clipboard commands wait for a running search whatever the
+    // clipboard holds, so its move is played rather than lost; only a read
+    // that replaced the game makes a later move of the old game stale.
     case ids::kClipboardPasteTranscript:
     case ids::kPasteTranscript: {
       auto text = platform_.clipboardText();
-      if (text) stopThinkingAndWait();
-      pasteGameText(game, transcriptState, text, recordUi());
-      gameReplaced();
+      stopThinkingAndWait();
+      if (pasteGameText(game, transcriptState, text, recordUi()).changed) gameReplaced();
       return true;
     }
     case ids::kNextTranscript:
     case ids::kNextTranscriptEdit: {
       auto text = platform_.clipboardText();
-      if (text) stopThinkingAndWait();
-      nextGameText(game, transcriptState, text, recordUi());
-      gameReplaced();
+      stopThinkingAndWait();
+      if (nextGameText(game, transcriptState, text, recordUi()).changed) gameReplaced();
       return true;
     }
     case ids::kCopyTranscript:
@@ -105,9 +106,8 @@ bool App::recordCommand(int id) {
       return true;
     case ids::kReadOxPosition: {
       auto text = platform_.clipboardText();
-      if (text) stopThinkingAndWait();
-      readOxPosition(game, transcriptState, text, recordUi());
-      gameReplaced();
+      stopThinkingAndWait();
+      if (readOxPosition(game, transcriptState, text, recordUi()).read) gameReplaced();
       return true;
     }
     case ids::kNextOpeningRecord: {

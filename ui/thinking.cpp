@@ -57,6 +57,7 @@ void App::startThinking(ThinkKind kind) {
   jobGame_->moves = game.moves;
   jobGame_->board = game.board;
   workerDone_ = 0;
+  handedMoveApplied_ = false;
   worker_ = platform_.startThread([this, job] { thinkingThread(job); });
 }
 
@@ -120,8 +121,9 @@ void App::applyHandedOverMove(int square, uint64_t generation) {
   // a position that is gone.
   if (generation != generation_) return;
   game.previousBoard = game.board;
-  applyMove(square % 8, square / 8, game.board, &game.moves,
-            MoveAppliedHook{&onHandedMoveApplied, this});
+  if (applyMove(square % 8, square / 8, game.board, &game.moves,
+                MoveAppliedHook{&onHandedMoveApplied, this}) == 1)
+    handedMoveApplied_ = true;
   game.animationFrame = 0;
 }
 
@@ -138,8 +140,11 @@ void App::finishThread() {
   workerDone_ = 0;
   game.searchInfoKept = 2;
   if (game.fileGameActive) {
+    // Only a move of this search that was played goes to the peer: a
+    // stopped search without a move, or one whose game was replaced, sends
+    // nothing.
     int n = game.moves.current();
-    if (n >= 1 && n <= 64 && hooks.fileGameWriteMove) {
+    if (handedMoveApplied_ && n >= 1 && n <= 64 && hooks.fileGameWriteMove) {
       std::string move{static_cast<char>(game.moves.letter(n)),
                        static_cast<char>(game.moves.digit(n))};
       hooks.fileGameWriteMove(move);

@@ -1,8 +1,8 @@
 // vantel-cli apply-learned [--archive FILE]: the apply command in the
 // current directory. Loads the weights archive as the program does at
-// start-up, writes the learned weights of "gradienE.val" into stage 3,
-// writes the coefficient image "newcoeff.dat" and, with --archive, also packs
-// that image into a new weight archive FILE.
+// start-up (refusing to go on without it), checks "gradienE.val", writes the learned weights of
+// "gradienE.val" into stage 3, writes the coefficient image "newcoeff.dat" and, with --archive,
+// also packs that image into a new weight archive FILE.
 #include <cstdio>
 #include <span>
 #include <string>
@@ -11,6 +11,7 @@
 #include "apps/vantel-cli/cli.h"
 #include "engine/engine.h"
 #include "engine/eval/pattern_weights.h"
+#include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
 #include "engine/game/file_io.h"
 #include "tools/devtools/learned_weights.h"
@@ -29,16 +30,23 @@ int runApplyLearned(const std::vector<std::string>& args) {
       return usageError("apply-learned", "unknown argument '" + a + "'");
     }
   }
+  // Everything is checked before anything is written: the weight archive
+  // (stages 0..2 of the new image come from it) and gradienE.val.
   EngineInitOptions init;
   init.bookPath.clear();
+  setArchiveReportStream(nullptr);  // the one error line below says it
   EngineInitResult loaded = initEngine(init);
-  for (const std::string& message : loaded.errors)
-    std::fprintf(stderr, "vantel-cli: %s (stages 0..2 stay zero)\n", message.c_str());
-
-  ApplyLearnedResult r = applyLearnedWeights(ensureLearnTables(), "");
-  if (r.load == LearnedLoadStatus::Missing)
+  if (!loaded.errors.empty())
+    return runtimeError("cannot load the weights of Pattern.pwa; nothing written");
+  LearnTables& tables = ensureLearnTables();
+  const LearnedLoadStatus status = loadLearnedWeights(tables, kLearnedWeightsFileName);
+  if (status == LearnedLoadStatus::TooShort)
+    return runtimeError(std::string(kLearnedWeightsFileName) + " is too short; nothing written");
+  if (status == LearnedLoadStatus::Missing)
     std::fprintf(stderr, "vantel-cli: no %s; stage 3 is all zero weights\n",
                  kLearnedWeightsFileName);
+
+  ApplyLearnedResult r = applyLearnedWeights(tables, "");
   if (r.load == LearnedLoadStatus::TooShort)
     return runtimeError(std::string(kLearnedWeightsFileName) + " is too short");
   if (!r.coefficientsWritten) return runtimeError(r.error);

@@ -4,6 +4,7 @@
 // than taken from the platform. Each engine context keeps its own state.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace vantel {
@@ -17,5 +18,13 @@ struct Random {
     return static_cast<int>((state >> 16) & 0x7FFF);
   }
 };
+
+// A seed from the wall clock, so that each run of the program draws its own
+// sequence ("Random Max", the book's randomness).
+inline uint32_t clockSeed() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+  return static_cast<uint32_t>(us) ^ static_cast<uint32_t>(us >> 32);
+}
 
 }  // namespace vantel

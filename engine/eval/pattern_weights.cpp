@@ -108,6 +108,9 @@ int loadPatternWeights(const std::string& archivePath) {
   std::memset(gBlock, 0, sizeof gBlock);
   size_t decoded = 0;
   int result = readArchiveMember(archivePath, std::span<uint8_t>(gBlock, sizeof gBlock), &decoded);
+  // A truncated image would leave the tail of the tables zero and skew every
+  // evaluation without a word: only the empty image or a whole one loads.
+  if (result == 1 && decoded != 0 && decoded < kCoefficientImageBytes) result = 0;
   if (result == 1) {
     // Only stages 0..3 come from the image; the derived stages start empty.
     if (decoded > kCoefficientImageBytes) {

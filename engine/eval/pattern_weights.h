@@ -85,8 +85,9 @@ extern const char* const kWeightLoadErrorText;
 
 // Clears the block, decodes the archive's coefficient image into stages 0..3
 // and binds the seven records (floats copied from each stage's bytes).
-// Returns 1 on success; otherwise the block stays zero (apart from what was
-// decoded) and the caller reports kWeightLoadErrorText. Does not average.
+// Returns 1 on success; otherwise (also for an image shorter than
+// kCoefficientImageBytes that is not empty) the block stays zero and the
+// caller reports kWeightLoadErrorText. Does not average.
 int loadPatternWeights(const std::string& archivePath);
 
 // Like a successful loadPatternWeights from an image in memory: clears the

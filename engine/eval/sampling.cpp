@@ -3,7 +3,13 @@
 // a tournament, and the draw that decides which file (if any) gets a record.
 #include "engine/eval/sampling.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string_view>
+
+#include "engine/game/file_io.h"
 
 namespace vantel {
 
@@ -27,12 +33,18 @@ SampleRecord makeSampleRecord(const Position& position, uint8_t value) {
   return record;
 }
 
+namespace {
+
+std::string_view recordBytes(const SampleRecord& record) {
+  return {reinterpret_cast<const char*>(record.data()), record.size()};
+}
+
+}  // namespace
+
+// Each record goes in with one write; a short one is cut back, so a full
+// disk never leaves a partial record that would misalign the rest.
 void samplePosition(const Position& position, const std::string& path, uint8_t value) {
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) return;
-  const SampleRecord record = makeSampleRecord(position, value);
-  std::fwrite(record.data(), 1, record.size(), file);
-  std::fclose(file);
+  appendWhole(path, recordBytes(makeSampleRecord(position, value)));
 }
 
 PositionSampler::PositionSampler(std::string directory) : directory_(std::move(directory)) {}
@@ -47,25 +59,23 @@ std::string PositionSampler::pathOf(int fileIndex) const {
 
 void PositionSampler::append(int fileIndex, const Position& position, uint8_t value) {
   if (fileIndex < 0 || fileIndex >= kSampleFileCount) return;
-  std::FILE*& file = files_[fileIndex];
-  if (!file) {
-    file = std::fopen(pathOf(fileIndex).c_str(), "ab");
-    if (!file) return;  // skipped silently; tried again at the next record
+  int& fd = files_[fileIndex];
+  if (fd < 0) {
+    fd = ::open(pathOf(fileIndex).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;  // skipped silently; tried again at the next record
   }
-  const SampleRecord record = makeSampleRecord(position, value);
-  const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size();
-  if (std::fflush(file) != 0 || !written) {
-    // A failing stream (disk full, file removed) is reopened at the next
-    // record rather than left in an error state.
-    std::fclose(file);
-    file = nullptr;
+  if (!appendWholeToFd(fd, recordBytes(makeSampleRecord(position, value)))) {
+    // A failing file (disk full, file removed) is reopened at the next
+    // record.
+    ::close(fd);
+    fd = -1;
   }
 }
 
 void PositionSampler::close() {
-  for (std::FILE*& file : files_) {
-    if (file) std::fclose(file);
-    file = nullptr;
+  for (int& fd : files_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
 }
 

@@ -59,7 +59,7 @@ class PositionSampler {
 
  private:
   std::string directory_;
-  std::FILE* files_[kSampleFileCount] = {};
+  int files_[kSampleFileCount] = {-1, -1, -1, -1};  // descriptors open for appending
 };
 
 // The sampling draw of one evaluation: r = nextRandom() mod 2800; every file

@@ -1,13 +1,17 @@
 // Atomic writes, bounded whole-file reads and the shipped-data fallback.
 #include "engine/game/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace vantel {
 
@@ -20,7 +24,11 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   };
   fs::path target(path);
   fs::path temp = target;
-  temp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  // The process and a counter name the temporary file, so two writers of
+  // one target (two threads, two processes) never share it.
+  static std::atomic<unsigned> counter{0};
+  temp += ".tmp" + std::to_string(static_cast<long>(::getpid())) + "." +
+          std::to_string(counter.fetch_add(1));
   std::FILE* f = std::fopen(temp.string().c_str(), "wb");
   if (f == nullptr) return fail("cannot create " + temp.string());
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -37,7 +45,45 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     fs::remove(temp, ec);
     return fail("cannot replace " + path);
   }
+  // The rename itself reaches the disk with the folder's entry.
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dirFd = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
   return true;
+}
+
+bool appendWholeToFd(int fd, std::string_view bytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const off_t before = st.st_size;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // Nothing of a partial record stays behind.
+      if (done > 0 && ::ftruncate(fd, before) != 0) return false;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool appendWhole(const std::string& path, std::string_view bytes, std::string* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  bool ok = appendWholeToFd(fd, bytes);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok && error) *error = "cannot append to " + path;
+  return ok;
 }
 
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBytes) {

@@ -22,6 +22,14 @@ namespace vantel {
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+// Appends `bytes` to `path` (created when missing) with one write. When the
+// write comes up short (a full disk) the file is cut back to its previous
+// length, so a file of fixed-size records or whole entries never holds a
+// partial one. Returns false on any failure, with a reason in `error`.
+bool appendWhole(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// The same on a descriptor opened for appending.
+bool appendWholeToFd(int fd, std::string_view bytes);
+
 // Reads a whole file, refusing files larger than `maxBytes`.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path,
                                                   size_t maxBytes = 64u << 20);

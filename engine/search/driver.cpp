@@ -137,9 +137,11 @@ bool DriverRun::midgame() {
   setDepth(target > 6 ? 6 : (target == 5 || target == 6) ? target - 2 : target);
   if ((timed() || analyse == 1) && !ctx.eval.samplingMode) target = 28;
   bestMove = kNoMoveSquare;
+  int completed = 0;
   while (depth() <= target && result != kAbortScore) {
     prev = result;
     result = search(-kMidgameWindow, kMidgameWindow);
+    if (result != kAbortScore) ++completed;
     setDepth(depth() + 2);
     if (depth() + 7 > empties && (timed() || analyse == 1) && result != kAbortScore) {
       setTimeBudget(ctx, colour, 1, analyse);
@@ -155,7 +157,12 @@ bool DriverRun::midgame() {
   }
   setDepth(depth() - 2);
   if (result == kAbortScore) {
-    result = std::abs(s.rootBestScore) < 10000 ? s.rootBestScore : prev;
+    // The best completed root move's score, else the last completed
+    // iteration's; a first iteration stopped before either has no result
+    // (the book's value or the initial 0 is no search result).
+    const int lastCompleted = completed > 0 ? prev : kNoResult;
+    result = std::abs(s.rootBestScore) < 10000 ? s.rootBestScore : lastCompleted;
+    aborted = 1;
     if (s.rootMoveIndex == 1) setDepth(depth() - 2);
   }
   return false;
@@ -175,12 +182,14 @@ void DriverRun::winLossPhase() {
   s.winLossMargin = 35;
   setDepth(64 - rootDiscs);
   result = search(-kWinLossWindow, kWinLossWindow);
+  bool stopped = result == kAbortScore;
   if (result != kAbortScore) {
     prev = result;
     s.rootBestScore = result;
     s.winLossMargin = 53;
     setDepth(65 - rootDiscs);
     result = search(-kWinLossWindow, kWinLossWindow);
+    stopped = result == kAbortScore;
     if (result != kAbortScore) {
       prev = result;
       s.rootBestScore = result;
@@ -198,8 +207,12 @@ void DriverRun::winLossPhase() {
     s.selectiveWinLoss = 0;
     setDepth(66 - rootDiscs);
     result = search(-kWinLossWindow, kWinLossWindow);
+    stopped = result == kAbortScore;
   }
+  // A stopped pass keeps the verdict of the last completed one.
+  if (stopped) aborted = 1;
   if (analyse == 1) {
+    if (result == kAbortScore) result = prev;
     s.winLossRequested = 0;
     s.selectiveWinLoss = 0;
   } else if (timed()) {
@@ -218,7 +231,10 @@ void DriverRun::winLossPhase() {
 void DriverRun::exactPhase() {
   SearchState& s = st();
   if (rootDiscs >= 50) {
-    result = search(-kExactFullWindow, kExactFullWindow);
+    const int r = search(-kExactFullWindow, kExactFullWindow);
+    // Stopped: keep the last completed result (a win/loss verdict, if any).
+    aborted = r == kAbortScore ? 1 : 0;
+    result = aborted ? prev : r;
     return;
   }
   setDepth(rootDiscs >= 48 ? 6 : 8);

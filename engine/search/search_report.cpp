@@ -202,7 +202,11 @@ std::string tableReportText(const EngineContext& ctx, const GameBoard& board) {
     const char mark = slot.bound() == kBoundUpper ? '<' : slot.bound() == kBoundLower ? '>' : ' ';
     TextBuffer text;
     text.add("Evaluation: %c%.2f\r\n", mark, slot.score() * 0.3125);
-    text.add("Move: %c%c\r\n", columnLetter(slot.bestMove), rowDigit(slot.bestMove));
+    // An entry stored without a best move (127) has no square to name.
+    if (slot.bestMove < 64)
+      text.add("Move: %c%c\r\n", columnLetter(slot.bestMove), rowDigit(slot.bestMove));
+    else
+      text.add("Move: --\r\n");
     text.add("Depth: %d\r\n", slot.depth());
     return text.str();
   }

@@ -26,6 +26,7 @@ class AppHarness : public ::testing::Test {
     platform.setNowMs(100000);
     app = std::make_unique<App>(platform);
     app->engine().table.allocateTable(0);
+    app->engine().eval.random.seedRandom(1);  // the same sequence in every run
     ASSERT_TRUE(app->openWindow());
     DevTools::Options options;
     options.directory = dir.str();

@@ -127,11 +127,18 @@ TEST_F(CliTools, SolveLearnAndApply) {
   EXPECT_EQ(std::count(stats.begin(), stats.end(), '\n'), 3);
   EXPECT_NE(stats.find("\n2: \tAvg Val: "), std::string::npos);
 
+  std::filesystem::copy_file(VANTEL_DATA_DIR "/Pattern.pwa", dir.file("Pattern.pwa"));
   CliRun applied = runCli(dir, "apply-learned --archive new.pwa");
   ASSERT_EQ(applied.exitCode, 0) << applied.err;
   EXPECT_EQ(applied.out, "newcoeff.dat written\nnew.pwa written\n");
   const std::string image = readFile(dir.file("newcoeff.dat"));
   ASSERT_EQ(image.size(), kCoefficientImageBytes);
+  // Stages 0..2 are those of the weight archive.
+  ASSERT_EQ(loadPatternWeights(dir.file("Pattern.pwa")), 1);
+  std::vector<uint8_t> shipped(kCoefficientImageBytes);
+  coefficientImage(std::span<uint8_t, kCoefficientImageBytes>(shipped.data(), shipped.size()));
+  EXPECT_EQ(image.substr(0, 3 * kStageBytes),
+            std::string(shipped.begin(), shipped.begin() + 3 * kStageBytes));
   LearnTables t;
   ASSERT_EQ(loadLearnedWeights(t, dir.file("gradienE.val")), LearnedLoadStatus::Loaded);
   for (size_t i = 0; i < 243; ++i)
@@ -144,6 +151,25 @@ TEST_F(CliTools, SolveLearnAndApply) {
   EXPECT_TRUE(std::equal(back.begin(), back.end(), image.begin(),
                          [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
   clearPatternWeights();
+}
+
+TEST_F(CliTools, ApplyLearnedChecksItsInputsBeforeWritingAnything) {
+  writeFile(dir.file("newcoeff.dat"), "old image");
+  // No weight archive: stages 0..2 would be zero.
+  LearnTables t;
+  ASSERT_TRUE(saveLearnedWeights(t, dir.file("gradienE.val"), nullptr));
+  CliRun noArchive = runCli(dir, "apply-learned");
+  EXPECT_EQ(noArchive.exitCode, 1);
+  EXPECT_EQ(std::count(noArchive.err.begin(), noArchive.err.end(), '\n'), 1) << noArchive.err;
+  EXPECT_EQ(readFile(dir.file("newcoeff.dat")), "old image");
+  // A short gradienE.val.
+  std::filesystem::copy_file(VANTEL_DATA_DIR "/Pattern.pwa", dir.file("Pattern.pwa"));
+  writeFile(dir.file("gradienE.val"), std::string(100, '\0'));
+  CliRun shortFile = runCli(dir, "apply-learned --archive new.pwa");
+  EXPECT_EQ(shortFile.exitCode, 1);
+  EXPECT_NE(shortFile.err.find("gradienE.val is too short"), std::string::npos) << shortFile.err;
+  EXPECT_EQ(readFile(dir.file("newcoeff.dat")), "old image");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("new.pwa")));
 }
 
 }  // namespace

@@ -253,6 +253,75 @@ TEST_F(FileGameTest, KeySStopsReadingAndWriting) {
   EXPECT_FALSE(fileExists(out()));
 }
 
+TEST_F(FileGameTest, AHalfWrittenMessageIsLeftUntilItIsComplete) {
+  startFileGame(PlayMode::ComputerWhite);
+  // The peer has created the file but not yet written its move, then only
+  // the column letter.
+  for (const char* partial : {"", "f"}) {
+    writeFile(in(), partial);
+    for (int i = 0; i < 5; ++i) platform.tick();
+    EXPECT_TRUE(fileExists(in())) << "'" << partial << "'";
+    EXPECT_FALSE(fileExists(out())) << "'" << partial << "'";
+    EXPECT_EQ(app->game.moves.current(), 0);
+  }
+  writeFile(in(), "f5\n");
+  ASSERT_TRUE(tickUntil([&] { return fileExists(out()); }));
+  EXPECT_FALSE(fileExists(in()));
+  EXPECT_EQ(app->game.moves.squareAt(1), parseSquare("f5"));
+  EXPECT_EQ(readFile(out()), squareName(app->game.moves.squareAt(2)));
+}
+
+TEST_F(FileGameTest, TheGameEndingMoveWaitsForThePeerToTakeTheOldMessage) {
+  // White (the computer) to move with one legal move, which ends the game
+  // before the board is full.
+  std::mt19937 rng(31);
+  GameBoard board{};
+  int move = -1;
+  ASSERT_TRUE(findBoard(
+      rng, kWhite,
+      [&](const GameBoard& b) {
+        std::vector<int> legal = devtest::legalMoves(b);
+        if (legal.size() != 1) return false;
+        GameBoard after = b;
+        applyMove(legal[0] % 8, legal[0] / 8, after, nullptr);
+        move = legal[0];
+        const DiscCount d = countDiscs(after);
+        return devtest::gameOver(after) && d.white + d.black < 64 && after.sideToMove() == kWhite;
+      },
+      board));
+  // Nobody can move after it, so the computer keeps to its pause after
+  // handing the move over: the game is over while its thread still runs.
+  app->settings.pauseTenths = 50;
+  app->settings.pauseOnlyOnPass = 1;
+  startFileGame(PlayMode::ComputerWhite);
+  writeFile(out(), "xx");  // the peer has not taken the previous message
+  setBoard(board);
+  // The computer moves at once (its turn at move 0); the message waits.
+  std::string seen = "xx";
+  for (int i = 0; i < 400 && seen == "xx"; ++i) {
+    platform.tick();
+    if (app->game.thinking) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform.advanceMs(50);
+    seen = readFile(out());
+  }
+  EXPECT_EQ(seen, squareName(move));
+  // Then the game is logged with that move and the colours change.
+  ASSERT_TRUE(tickUntil([&] { return app->game.playMode == PlayMode::ComputerBlack; }, 50));
+  EXPECT_NE(readFile(dir.file("gamelog.txt")).find(squareName(move)), std::string::npos);
+}
+
+TEST_F(FileGameTest, OnlyAMoveThatWasPlayedIsSent) {
+  startFileGame(PlayMode::ComputerWhite);
+  peerWrite(in(), "f5\n");
+  platform.tick();  // reads the peer's move and starts the computer
+  ASSERT_EQ(app->game.thinking, 1);
+  app->gameReplaced();  // the game changes under the search: its move is not played
+  ASSERT_TRUE(tickUntil([&] { return app->game.thinking == 0; }));
+  for (int i = 0; i < 5; ++i) platform.tick();
+  EXPECT_EQ(app->game.moves.current(), 1);
+  EXPECT_FALSE(fileExists(out())) << readFile(out());
+}
+
 // A peer that plays random legal moves by the exchange protocol, keeping its
 // own board.
 class RandomPeer {

@@ -22,6 +22,7 @@ class PositionSolverTest : public ::testing::Test {
   void SetUp() override {
     ctx = std::make_unique<EngineContext>();
     ctx->table.allocateTable(0);
+    ctx->eval.random.seedRandom(1);
     host.game = &game;
   }
   std::unique_ptr<EngineContext> ctx;

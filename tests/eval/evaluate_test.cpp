@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_context.h"
 #include "engine/eval/pattern_weights.h"
 #include "tests/eval/eval_test_support.h"
 
@@ -263,6 +268,40 @@ TEST_F(EvaluateTest, SamplingModeAddsNoiseWithinRange) {
   }
   EXPECT_EQ(*seen.begin(), -64);
   EXPECT_EQ(*seen.rbegin(), 63);
+}
+
+}  // namespace
+}  // namespace vantel
+
+namespace vantel {
+namespace {
+
+// The random engine and the book's randomness differ from run to run: each
+// engine context seeds its generator from the clock when it is made, while
+// the hash-key parts keep their fixed sequence.
+TEST(EngineContextRandom, EachContextIsSeededFromTheClock) {
+  initBoardTables();
+  auto first = std::make_unique<EngineContext>();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  auto second = std::make_unique<EngineContext>();
+  EXPECT_NE(first->eval.random.state, second->eval.random.state);
+  Random fixed;
+  fixed.seedRandom(1);
+  std::vector<int> a, b, one;
+  for (int i = 0; i < 8; ++i) {
+    a.push_back(first->eval.random.nextRandom());
+    b.push_back(second->eval.random.nextRandom());
+    one.push_back(fixed.nextRandom());
+  }
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, one);
+  // Position keys do not depend on any context's generator.
+  Position p;
+  buildPosition(p, initialBoard());
+  const PositionKey before = positionKey(p);
+  auto third = std::make_unique<EngineContext>();
+  EXPECT_EQ(positionKey(p).keyA, before.keyA);
+  EXPECT_EQ(positionKey(p).keyB, before.keyB);
 }
 
 }  // namespace

@@ -255,6 +255,33 @@ TEST_F(WeightsTest, MissingOrInvalidArchiveLeavesZeroWeights) {
   }
 }
 
+TEST_F(WeightsTest, OnlyAWholeOrAnEmptyImageLoads) {
+  const std::vector<uint8_t> whole = smoothImage(3);
+  struct Case {
+    size_t bytes;
+    int loaded;
+  };
+  const Case cases[] = {{0, 1},
+                        {1, 0},
+                        {kStageBytes, 0},
+                        {kCoefficientImageBytes - 1, 0},
+                        {kCoefficientImageBytes, 1}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> image(whole.begin(), whole.begin() + static_cast<long>(c.bytes));
+    const std::string archive = writeArchive(image);
+    loadCoefficientImage(smoothImage(2));  // something to be replaced
+    EXPECT_EQ(loadPatternWeights(archive), c.loaded) << c.bytes;
+    // A refused image leaves no trace of itself: all weights are zero.
+    const StageWeights& s = stageWeights(0);
+    const uint8_t expected = c.loaded == 1 && c.bytes > 0 ? whole[0] : 0;
+    EXPECT_EQ(s.edgeXTable[0], expected) << c.bytes;
+    EngineInitOptions options;
+    options.bookPath.clear();
+    options.weightsPath = archive;
+    EXPECT_EQ(initEngine(options).errors.size(), c.loaded == 1 ? 0u : 1u) << c.bytes;
+  }
+}
+
 TEST_F(WeightsTest, FloatsThatCannotBeWeightsReadAsZero) {
   std::vector<uint8_t> image(kCoefficientImageBytes, 128);
   putFloat(image, kParityWeightOffset, std::numeric_limits<float>::quiet_NaN());

@@ -312,5 +312,96 @@ TEST_F(DriverTest, StoppedExactSolveReportsTheLastBound) {
   }
 }
 
+// A clock for the stop tests: time stands still, the periodic check comes
+// every few nodes, and a stop is raised once `gStopWhen` holds.
+EngineContext* gStopCtx = nullptr;
+CurrentGame* gStopGame = nullptr;
+bool (*gStopWhen)(const SearchState&) = nullptr;
+int64_t stoppingClock() {
+  SearchState& st = gStopCtx->search;
+  st.nextReportAt = st.nodeCount + 8;
+  if (gStopWhen != nullptr && gStopWhen(st)) gStopGame->stopRequest.store(1);
+  return 0;
+}
+
+TEST_F(DriverTest, AMidgameStoppedBeforeAnyResultReportsNoValue) {
+  const GameBoard b = board(7, 44);
+  struct Case {
+    const char* name;
+    bool bookAsked;
+  };
+  for (const Case c : {Case{"no book", false}, Case{"book asked, no move", true}}) {
+    TestHost host(56);
+    host.host.settings.showSearchInfo = 1;
+    if (c.bookAsked) {
+      host.host.bookStep = [](int, const GameBoard&, int) {
+        BookStepResult r;
+        r.asked = true;
+        r.value = 2;
+        return r;
+      };
+    }
+    host.game->stopRequest.store(1);  // stopped before the first root move completes
+    const ComputerMoveResult r = computerMove(*ctx, host.host, b.sideToMove(), b, 0);
+    EXPECT_EQ(r.move, kNoMoveSquare) << c.name;
+    EXPECT_EQ(r.aborted, 1) << c.name;
+    EXPECT_EQ(r.score, kNoResult) << c.name;
+    std::string text;
+    ASSERT_TRUE(host.game->takeInfoText(text)) << c.name;
+    EXPECT_EQ(text.rfind("Eval: ?? ", 0), 0u) << c.name << ": " << text;
+  }
+}
+
+TEST_F(DriverTest, AnalysisStoppedInTheEndgameKeepsTheLastCompletedVerdict) {
+  // "&6 ply,  12 ply end" with 14 empty squares (50 discs) in analysis: the
+  // win/loss passes, then the exact solve with the full window. A stop in
+  // the exact solve, or in the second win/loss pass, keeps the verdict that
+  // the completed passes proved, as a bound.
+  struct Case {
+    const char* name;
+    bool (*when)(const SearchState&);
+  };
+  const Case cases[] = {
+      {"exact solve",
+       [](const SearchState& st) {
+         return st.searchMode == kModeEndgame && st.winLossRequested == 0;
+       }},
+      {"second win/loss pass",
+       [](const SearchState& st) { return st.winLossRequested == 1 && st.winLossMargin == 53; }},
+  };
+  int checked = 0;
+  for (uint32_t seed = 30; seed < 34; ++seed) {
+    const GameBoard b = board(seed, 14);
+    const int exact = searchtest::exactWhiteScore(b);
+    if (exact == 0) continue;  // a draw has no sign to compare
+    for (const Case& c : cases) {
+      TestHost host(55, ThinkKind::AnalyzePosition);
+      host.host.now = stoppingClock;
+      auto fresh = searchtest::makeContext();
+      gStopCtx = fresh.get();
+      gStopGame = host.game.get();
+      gStopWhen = c.when;
+      const ComputerMoveResult r = computerMove(*fresh, host.host, b.sideToMove(), b, 1);
+      gStopWhen = nullptr;
+      ASSERT_EQ(host.game->stopRequest.load(), 1) << c.name << " was never reached";
+      EXPECT_EQ(r.aborted, 1) << c.name;
+      ASSERT_NE(r.score, kAbortScore) << c.name;
+      ASSERT_NE(r.score, kNoResult) << c.name;
+      // Only the third pass (without the estimate) proves the sign.
+      if (c.when == cases[0].when) {
+        EXPECT_EQ(r.score > 0, exact > 0) << c.name << " " << r.score << " vs " << exact;
+      }
+      std::string text;
+      ASSERT_TRUE(host.game->takeInfoText(text));
+      EXPECT_EQ(text.find("??"), std::string::npos) << c.name << ": " << text;
+      const bool bound =
+          text.find(" <= ") != std::string::npos || text.find(" >= ") != std::string::npos;
+      EXPECT_TRUE(bound) << c.name << ": " << text;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 }  // namespace
 }  // namespace vantel

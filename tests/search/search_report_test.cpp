@@ -200,17 +200,20 @@ TEST_F(ReportTest, TableReportShowsTheStoredEntry) {
   Position p;
   buildPosition(p, board);
   struct Case {
-    int score, alpha, beta;
+    int score, alpha, beta, move;
     const char* text;
   };
+  const int c4 = parseSquare("c4");
   const Case cases[] = {
-      {8, -100, 8, "Evaluation: >2.50\r\nMove: c4\r\nDepth: 7\r\n"},
-      {-8, -8, 100, "Evaluation: <-2.50\r\nMove: c4\r\nDepth: 7\r\n"},
-      {8, -100, 100, "Evaluation:  2.50\r\nMove: c4\r\nDepth: 7\r\n"},
+      {8, -100, 8, c4, "Evaluation: >2.50\r\nMove: c4\r\nDepth: 7\r\n"},
+      {-8, -8, 100, c4, "Evaluation: <-2.50\r\nMove: c4\r\nDepth: 7\r\n"},
+      {8, -100, 100, c4, "Evaluation:  2.50\r\nMove: c4\r\nDepth: 7\r\n"},
+      // An entry without a best move names no square.
+      {-8, -8, 100, kNoMoveSquare, "Evaluation: <-2.50\r\nMove: --\r\nDepth: 7\r\n"},
   };
   for (const Case& c : cases) {
     ctx->table.clearTable();
-    ctx->table.storeTable(positionKey(p), 7, c.score, c.alpha, c.beta, parseSquare("c4"));
+    ctx->table.storeTable(positionKey(p), 7, c.score, c.alpha, c.beta, c.move);
     EXPECT_EQ(tableReportText(*ctx, board), c.text);
   }
   // Another position: nothing to show, nothing posted.

@@ -78,6 +78,7 @@ struct TestHost {
 // An engine context with a 4 MB table.
 inline std::unique_ptr<EngineContext> makeContext() {
   auto ctx = std::make_unique<EngineContext>();
+  ctx->eval.random.seedRandom(1);  // the same sequence in every run
   ctx->table.allocateTable(0);
   return ctx;
 }

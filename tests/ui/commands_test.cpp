@@ -99,6 +99,43 @@ TEST_F(Commands, PasteWhileTheComputerThinksReplacesTheGameCleanly) {
   EXPECT_EQ(app->game.board, initialBoard());
 }
 
+TEST_F(Commands, ClipboardCommandsThatReadNothingKeepTheComputersMove) {
+  struct Case {
+    int command;
+    std::optional<std::string> clipboard;
+  };
+  const Case cases[] = {
+      {ids::kPasteTranscript, std::nullopt},  {ids::kNextTranscript, std::nullopt},
+      {ids::kReadOxPosition, std::nullopt},   {ids::kPasteTranscript, "no moves here"},
+      {ids::kReadOxPosition, "XO too short"},
+  };
+  for (const Case& c : cases) {
+    platform.command(ids::kNewGame);
+    platform.command(51);
+    app->settings.pauseTenths = 100;  // the computer waits before it moves
+    app->settings.pauseOnlyOnPass = 0;
+    platform.setClipboard(c.clipboard);
+    click("f5");
+    ASSERT_TRUE(tickUntil([&] { return app->game.thinking == 1; }));
+    // Its move is found once the thread sleeps in its pause.
+    auto pausing = [&] {
+      for (const auto& s : platform.sleeps())
+        if (s.ms == 100 && !s.onWindowThread) return true;
+      return false;
+    };
+    for (int i = 0; i < 20000 && !pausing(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(pausing());
+    platform.command(c.command);
+    EXPECT_EQ(app->game.thinking, 0) << c.command;
+    EXPECT_EQ(moveNumber(), 2) << c.command;
+    EXPECT_EQ(app->game.board.sideToMove(), kBlack) << c.command;
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(moveNumber(), 2) << c.command;
+    platform.clearSleeps();
+  }
+}
+
 TEST_F(Commands, SaveAndLoadThroughTheFileDialogs) {
   platform.command(ids::kComputerOff);
   play("f5d6c3d3c4");

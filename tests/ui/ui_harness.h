@@ -33,6 +33,7 @@ class UiHarness : public ::testing::Test {
     app = std::make_unique<App>(platform);
     app->settings.animationSpeed = 1;
     app->engine().table.allocateTable(0);
+    app->engine().eval.random.seedRandom(1);  // the same sequence in every run
     ASSERT_TRUE(app->openWindow());
   }
 

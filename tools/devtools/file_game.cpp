@@ -84,6 +84,9 @@ void FileGame::step() {
 
   const int side = g.board.sideToMove();
   if (countLegalMoves(g.board, side) == 0) {
+    // A game ended by the computer's move: its thread still has to hand the
+    // move over and queue it for the peer before the game is replaced.
+    if (g.thinking) return;
     // The game is over: log it, start the next one with the colours
     // exchanged.
     logGame(g, g.playMode, app_.recordUi(), path(kGameLogFileName));
@@ -110,6 +113,9 @@ void FileGame::step() {
       read = std::fgets(line, sizeof line, f) != nullptr;
       std::fclose(f);
     }
+    // A peer still writing the file: nothing, or a column letter without its
+    // digit. The file stays and is read again at the next tick.
+    if (!read || line[0] == '\0' || (line[0] >= 'a' && line[0] <= 'h' && line[1] == '\0')) return;
     std::error_code ec;
     std::filesystem::remove(in, ec);
     if (ec) {

@@ -1,6 +1,8 @@
 // Decoding, encoding and streaming the 19-byte position records.
 #include "tools/devtools/sample_records.h"
 
+#include "engine/game/file_io.h"
+
 namespace vantel {
 
 int recordRowCode(const SampleRecord& r, int row) {
@@ -61,13 +63,12 @@ void SampleReader::close() {
 }
 
 bool appendRecords(const std::string& path, const SampleRecord* records, size_t count) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) return false;
-  bool ok = true;
+  // One write of whole records; a short write is cut back (see appendWhole).
+  std::string bytes;
+  bytes.reserve(count * sizeof(SampleRecord));
   for (size_t i = 0; i < count; ++i)
-    ok = std::fwrite(records[i].data(), 1, records[i].size(), f) == records[i].size() && ok;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+    bytes.append(reinterpret_cast<const char*>(records[i].data()), records[i].size());
+  return appendWhole(path, bytes);
 }
 
 }  // namespace vantel

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/board/position.h"
+#include "engine/game/file_io.h"
 #include "tools/devtools/learned_weights.h"
 
 namespace vantel {
@@ -19,11 +20,7 @@ float percentAgreeing(const PassStatistics& s) {
 }
 
 bool appendText(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  return appendWhole(path, text);
 }
 
 }  // namespace

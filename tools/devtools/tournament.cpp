@@ -6,6 +6,7 @@
 
 #include "engine/book/book.h"
 #include "engine/book/book_use.h"
+#include "engine/game/file_io.h"
 #include "engine/search/driver.h"
 #include "records/position_inputs.h"
 #include "records/record_common.h"
@@ -137,12 +138,7 @@ TournamentJob::TournamentJob(EngineContext& ctx, const Settings& settings, Optio
 TournamentJob::~TournamentJob() = default;
 
 bool TournamentJob::append(const std::string& text) {
-  std::FILE* f = std::fopen(toolFilePath(options_.directory, kTourneyFileName).c_str(), "ab");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-  }
+  const bool ok = appendWhole(toolFilePath(options_.directory, kTourneyFileName), text);
   if (!ok) writeFailed_ = true;
   return ok;
 }

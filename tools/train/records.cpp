@@ -9,11 +9,9 @@
 namespace vantel::train {
 
 bool appendRecords(const std::string& path, const std::vector<TrainRecord>& records) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) return false;
-  bool ok = records.empty() ||
-            std::fwrite(records.data(), sizeof(TrainRecord), records.size(), f) == records.size();
-  return std::fclose(f) == 0 && ok;
+  // Whole records or nothing: a short write is cut back (see appendWhole).
+  return appendWhole(path, std::string_view(reinterpret_cast<const char*>(records.data()),
+                                            records.size() * sizeof(TrainRecord)));
 }
 
 bool readRecords(const std::string& path, std::vector<TrainRecord>& out) {

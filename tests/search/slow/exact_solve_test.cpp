@@ -53,6 +53,7 @@ TEST(ExactSolve, FForumOneToNineteenMatchPublishedScores) {
       readPositions(std::string(VANTEL_FIXTURES_DIR) + "/positions/fforum-1-19.obf");
   ASSERT_EQ(positions.size(), 19u);
   auto ctx = std::make_unique<EngineContext>();
+  ctx->eval.random.seedRandom(1);
   ctx->table.allocateTable(3);
   TestHost perfect(59, ThinkKind::SolvePerfect);
   TestHost winLoss(59, ThinkKind::SolveWinLoss);
