@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/board/line_tables.h"
 
@@ -96,6 +97,45 @@ std::array<GenLine, 38> gGenLines;
 
 inline const std::array<GenLine, 38>& genLines() { return gGenLines; }
 
+// The slot in Position::lines and the MoveSlots offset of each line of the
+// generator, in its visiting order (as makeGenLines lays them out), known at
+// compile time so the first pass is a run of constant-address loads.
+constexpr std::array<uint8_t, 38> kGenSlot = [] {
+  std::array<uint8_t, 38> t{};
+  for (int i = 0; i < 8; ++i) {
+    t[static_cast<size_t>(2 * i)] = static_cast<uint8_t>(kRowSlot + i + 1);
+    t[static_cast<size_t>(2 * i + 1)] = static_cast<uint8_t>(kColumnSlot + i + 1);
+  }
+  for (int k = 0; k <= 10; ++k) {
+    t[static_cast<size_t>(16 + 2 * k)] = static_cast<uint8_t>(kDiagSlot + k + 2);
+    t[static_cast<size_t>(17 + 2 * k)] = static_cast<uint8_t>(kAntiDiagSlot + k + 2);
+  }
+  return t;
+}();
+constexpr std::array<int32_t, 38> kGenOffset = [] {
+  std::array<int32_t, 38> t{};
+  for (int k = 0; k <= 10; ++k) {
+    t[static_cast<size_t>(16 + 2 * k)] = LineOffset[static_cast<size_t>(k + 2)];
+    t[static_cast<size_t>(17 + 2 * k)] = LineOffset[static_cast<size_t>(k + 2)];
+  }
+  return t;
+}();
+
+template <size_t... kLines>
+inline uint64_t readLineSlots(const uint16_t* lines, int slotBase, uint32_t* packed,
+                              std::index_sequence<kLines...>) {
+  uint64_t withMoves = 0;
+  auto one = [&](auto index) {
+    constexpr size_t i = decltype(index)::value;
+    uint32_t word;
+    std::memcpy(&word, MoveSlots[lines[kGenSlot[i]] + kGenOffset[i]].b + slotBase, sizeof word);
+    packed[i] = word;
+    withMoves |= static_cast<uint64_t>((word & 0xFFu) != 0) << i;
+  };
+  (one(std::integral_constant<size_t, kLines>{}), ...);
+  return withMoves;
+}
+
 inline void swapEntries(PlyMoves& list, int i, int j, MoveIndexMap& map) {
   MoveEntry a = list.e[i];
   MoveEntry b = list.e[j];
@@ -115,21 +155,15 @@ bool generateMoves(const Position& position, int colour, PlyMoves& list, int& co
   std::memset(map.m, 0, sizeof map.m);
   const int slotBase = colour == kWhite ? 0 : 4;
   // First pass: read the colour's three slot bytes of every line (independent
-  // loads) and note which lines offer a move, without branching.
+  // loads, unrolled with the lines' slots and offsets as constants) and note
+  // which lines offer a move, without branching.
   uint32_t packed[38];
-  uint64_t withMoves = 0;
-  for (int i = 0; i < 38; ++i) {
-    const GenLine& line = lines[static_cast<size_t>(i)];
-    uint32_t word;
-    std::memcpy(&word, MoveSlots[position.lines[line.slot] + line.offset].b + slotBase, sizeof word);
-    packed[i] = word;
-    withMoves |= static_cast<uint64_t>((word & 0xFFu) != 0) << i;
-  }
+  const uint64_t withMoves =
+      readLineSlots(position.lines, slotBase, packed, std::make_index_sequence<38>{});
   // Second pass, in line order: the slots of the lines with moves.
   int n = 0;
-  while (withMoves != 0) {
-    int i = __builtin_ctzll(withMoves);
-    withMoves &= withMoves - 1;
+  for (uint64_t rest = withMoves; rest != 0; rest &= rest - 1) {
+    const int i = __builtin_ctzll(rest);
     const GenLine& line = lines[static_cast<size_t>(i)];
     uint32_t word = packed[i];
     for (int k = 0; k < 3; ++k, word >>= 8) {
@@ -201,14 +235,14 @@ inline void flipLineSegment(Position& position, int kind, int square, int first,
       break;
     case 2: {
       int d = c - r + 7;
-      flipSegment(position, 9, DiagSquare[8 * d + first], DiagSquare[8 * d + last], square,
-                  colour, true);
+      flipSegment(position, 9, DiagSquare[8 * d + first], DiagSquare[8 * d + last], square, colour,
+                  true);
       break;
     }
     default: {
       int a = c + r;
-      flipSegment(position, 7, AntiDiagSquare[8 * a + last], AntiDiagSquare[8 * a + first],
-                  square, colour, true);
+      flipSegment(position, 7, AntiDiagSquare[8 * a + last], AntiDiagSquare[8 * a + first], square,
+                  colour, true);
       break;
     }
   }
@@ -218,20 +252,28 @@ inline int lineSlotOf(int kind, int square) {
   int c = square % 8;
   int r = square / 8;
   switch (kind) {
-    case 0: return kRowSlot + r + 1;
-    case 1: return kColumnSlot + c + 1;
-    case 2: return kDiagSlot + (c - r + 7);
-    default: return kAntiDiagSlot + (c + r);
+    case 0:
+      return kRowSlot + r + 1;
+    case 1:
+      return kColumnSlot + c + 1;
+    case 2:
+      return kDiagSlot + (c - r + 7);
+    default:
+      return kAntiDiagSlot + (c + r);
   }
 }
 
 inline int linePosOf(int kind, int square) {
   const SquareLinePosEntry& e = SquareLinePos[square];
   switch (kind) {
-    case 0: return e.row;
-    case 1: return e.column;
-    case 2: return e.diag;
-    default: return e.antiDiag;
+    case 0:
+      return e.row;
+    case 1:
+      return e.column;
+    case 2:
+      return e.diag;
+    default:
+      return e.antiDiag;
   }
 }
 
@@ -263,8 +305,8 @@ bool makeMoveAtSquare(Position& position, int square, int colour) {
   bool any = false;
   for (int kind = 0; kind < 4; ++kind) {
     int pos = linePosOf(kind, square);
-    const uint8_t* range =
-        FlipRangesByPosition[position.lines[lineSlotOf(kind, square)]].b + rangeBase + 2 * (pos - 1);
+    const uint8_t* range = FlipRangesByPosition[position.lines[lineSlotOf(kind, square)]].b +
+                           rangeBase + 2 * (pos - 1);
     first[kind] = range[0];
     last[kind] = range[1];
     if (first[kind] != 0) any = true;
@@ -289,14 +331,17 @@ struct EdgeLine {
   uint8_t cornerAt1;
   uint8_t cornerAt8;
 };
-constexpr EdgeLine kEdgeLines[5] = {
-    {0, 0, 0}, {kRowSlot + 1, 0, 7}, {kRowSlot + 8, 56, 63}, {kColumnSlot + 1, 0, 56},
-    {kColumnSlot + 8, 7, 63}};
+constexpr EdgeLine kEdgeLines[5] = {{0, 0, 0},
+                                    {kRowSlot + 1, 0, 7},
+                                    {kRowSlot + 8, 56, 63},
+                                    {kColumnSlot + 1, 0, 56},
+                                    {kColumnSlot + 8, 7, 63}};
 
 // The corner of edge e that `colour` can take now, position-8 corner first.
 inline int cornerOpenTo(const Position& position, int e, int colour) {
   const EdgeLine& edge = kEdgeLines[e];
-  const uint8_t* ranges = FlipRangesByPosition[position.lines[edge.slot]].b + (colour == kWhite ? 0 : 16);
+  const uint8_t* ranges =
+      FlipRangesByPosition[position.lines[edge.slot]].b + (colour == kWhite ? 0 : 16);
   int result = kNoSquare;
   if (ranges[0] != 0) result = edge.cornerAt1;
   if (ranges[14] != 0) result = edge.cornerAt8;
