@@ -280,8 +280,8 @@ struct BitSolver {
   int lastEmpty(uint64_t white, uint64_t black, int colour, int s) {
     nodes += 1;
     const int whiteCount = discCount(white);
-    const int blackCount = discCount(black);
-    if (s == kNoSquare) return finalScoreOf(whiteCount, blackCount);
+    if (s == kNoSquare) return finalScoreOf(whiteCount, discCount(black));
+    const int blackCount = 63 - whiteCount;  // s is the only empty square
     for (int x : {colour, 3 - colour}) {
       const uint64_t flips =
           x == kWhite ? flipsIfLegal(white, black, s) : flipsIfLegal(black, white, s);
