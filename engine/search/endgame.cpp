@@ -1,5 +1,6 @@
-// The win/loss estimate, the exact solver over the list of empty squares,
-// the last-empty-square score, and the shallow-search move ordering.
+// The win/loss estimate, the exact solver over the list of empty squares
+// (on bitboards, with a step of its own for the last two squares), the
+// last-empty-square score, and the shallow-search move ordering.
 #include "engine/search/endgame.h"
 
 #include <array>
