@@ -2,8 +2,8 @@
 // end" from a set of 8-move openings (the XOT list), with nodes,
 // milliseconds and nodes per second per position and in total.
 //
-//   bench-midgame [--count N] [--level ID] [--tt K] [--weights archive|zero|flat|spread]
-//                 [--openings FILE]
+//   bench-midgame [--count N] [--level ID] [--tt K] [--threads N]
+//                 [--weights archive|zero|flat|spread] [--openings FILE]
 //
 // Weights: the program's Pattern.pwa when it loads ("archive", the default,
 // falling back to zero weights), all-zero weights, the all-128 image
@@ -38,6 +38,7 @@ std::string defaultOpenings() { return VANTEL_OPENINGS_FILE; }
 int main(int argc, char** argv) {
   int count = 8;
   int level = 59;
+  int threads = 1;
   int sizeIndex = 5;
   std::string weights = "archive";
   std::string openings = defaultOpenings();
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
       count = std::atoi(argv[++i]);
     } else if (a == "--level" && i + 1 < argc) {
       level = std::atoi(argv[++i]);
+    } else if (a == "--threads" && i + 1 < argc) {
+      threads = std::atoi(argv[++i]);
     } else if (a == "--tt" && i + 1 < argc) {
       sizeIndex = std::atoi(argv[++i]);
     } else if (a == "--weights" && i + 1 < argc) {
@@ -55,13 +58,19 @@ int main(int argc, char** argv) {
       openings = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: bench-midgame [--count N] [--level ID] [--tt K] "
+                   "usage: bench-midgame [--count N] [--level ID] [--tt K] [--threads N] "
                    "[--weights archive|zero|flat|spread] [--openings FILE]\n");
       return 2;
     }
   }
-  std::printf("weights: %s; level %d; table size index %d\n\n",
-              vantel::bench::chooseWeights(weights).c_str(), level, sizeIndex);
+  // The search runs on one thread; more are refused rather than ignored,
+  // so a figure is never reported for a thread count it was not measured at.
+  if (threads != 1) {
+    std::fprintf(stderr, "--threads: only 1 search thread is available\n");
+    return 2;
+  }
+  std::printf("weights: %s; level %d; table size index %d; threads %d\n\n",
+              vantel::bench::chooseWeights(weights).c_str(), level, sizeIndex, threads);
 
   std::ifstream in(openings);
   if (!in) {

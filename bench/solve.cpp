@@ -4,8 +4,8 @@
 // per set. Sets: FFO #40..#44 (the first five lines of fforum-40-59.obf) and
 // fforum-1-19.obf as a whole.
 //
-//   bench-solve [--set ffo40|fforum|all] [--tt K] [--weights archive|zero|flat|spread]
-//               [--positions DIR]
+//   bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N]
+//               [--weights archive|zero|flat|spread] [--positions DIR]
 //
 // Weights: the program's Pattern.pwa when it loads ("archive", the default,
 // falling back to zero weights), all-zero weights, the all-128 image
@@ -105,6 +105,7 @@ Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines,
 int main(int argc, char** argv) {
   std::string set = "all";
   std::string weights = "archive";
+  int threads = 1;
   int sizeIndex = 5;  // 128 MB
   std::string dir = defaultPositionsDir();
   for (int i = 1; i < argc; ++i) {
@@ -115,17 +116,25 @@ int main(int argc, char** argv) {
       weights = argv[++i];
     } else if (a == "--positions" && i + 1 < argc) {
       dir = argv[++i];
+    } else if (a == "--threads" && i + 1 < argc) {
+      threads = std::atoi(argv[++i]);
     } else if (a == "--tt" && i + 1 < argc) {
       sizeIndex = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr,
-                   "usage: bench-solve [--set ffo40|fforum|all] [--tt K] "
+                   "usage: bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N] "
                    "[--weights archive|zero|flat|spread] [--positions DIR]\n");
       return 2;
     }
   }
-  std::printf("weights: %s; table size index %d\n\n", vantel::bench::chooseWeights(weights).c_str(),
-              sizeIndex);
+  // The search runs on one thread; more are refused rather than ignored,
+  // so a figure is never reported for a thread count it was not measured at.
+  if (threads != 1) {
+    std::fprintf(stderr, "--threads: only 1 search thread is available\n");
+    return 2;
+  }
+  std::printf("weights: %s; table size index %d; threads %d\n\n",
+              vantel::bench::chooseWeights(weights).c_str(), sizeIndex, threads);
   int wrong = 0;
   if (set == "ffo40" || set == "all") {
     wrong += runSet("FFO #40-#44", 40, readSet(dir + "/fforum-40-59.obf", 5), sizeIndex).wrong;

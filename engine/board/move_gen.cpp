@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/board/line_tables.h"
 
@@ -96,6 +97,45 @@ std::array<GenLine, 38> gGenLines;
 
 inline const std::array<GenLine, 38>& genLines() { return gGenLines; }
 
+// The slot in Position::lines and the MoveSlots offset of each line of the
+// generator, in its visiting order (as makeGenLines lays them out), known at
+// compile time so the first pass is a run of constant-address loads.
+constexpr std::array<uint8_t, 38> kGenSlot = [] {
+  std::array<uint8_t, 38> t{};
+  for (int i = 0; i < 8; ++i) {
+    t[static_cast<size_t>(2 * i)] = static_cast<uint8_t>(kRowSlot + i + 1);
+    t[static_cast<size_t>(2 * i + 1)] = static_cast<uint8_t>(kColumnSlot + i + 1);
+  }
+  for (int k = 0; k <= 10; ++k) {
+    t[static_cast<size_t>(16 + 2 * k)] = static_cast<uint8_t>(kDiagSlot + k + 2);
+    t[static_cast<size_t>(17 + 2 * k)] = static_cast<uint8_t>(kAntiDiagSlot + k + 2);
+  }
+  return t;
+}();
+constexpr std::array<int32_t, 38> kGenOffset = [] {
+  std::array<int32_t, 38> t{};
+  for (int k = 0; k <= 10; ++k) {
+    t[static_cast<size_t>(16 + 2 * k)] = LineOffset[static_cast<size_t>(k + 2)];
+    t[static_cast<size_t>(17 + 2 * k)] = LineOffset[static_cast<size_t>(k + 2)];
+  }
+  return t;
+}();
+
+template <size_t... kLines>
+inline uint64_t readLineSlots(const uint16_t* lines, int slotBase, uint32_t* packed,
+                              std::index_sequence<kLines...>) {
+  uint64_t withMoves = 0;
+  auto one = [&](auto index) {
+    constexpr size_t i = decltype(index)::value;
+    uint32_t word;
+    std::memcpy(&word, MoveSlots[lines[kGenSlot[i]] + kGenOffset[i]].b + slotBase, sizeof word);
+    packed[i] = word;
+    withMoves |= static_cast<uint64_t>((word & 0xFFu) != 0) << i;
+  };
+  (one(std::integral_constant<size_t, kLines>{}), ...);
+  return withMoves;
+}
+
 inline void swapEntries(PlyMoves& list, int i, int j, MoveIndexMap& map) {
   MoveEntry a = list.e[i];
   MoveEntry b = list.e[j];
@@ -115,21 +155,15 @@ bool generateMoves(const Position& position, int colour, PlyMoves& list, int& co
   std::memset(map.m, 0, sizeof map.m);
   const int slotBase = colour == kWhite ? 0 : 4;
   // First pass: read the colour's three slot bytes of every line (independent
-  // loads) and note which lines offer a move, without branching.
+  // loads, unrolled with the lines' slots and offsets as constants) and note
+  // which lines offer a move, without branching.
   uint32_t packed[38];
-  uint64_t withMoves = 0;
-  for (int i = 0; i < 38; ++i) {
-    const GenLine& line = lines[static_cast<size_t>(i)];
-    uint32_t word;
-    std::memcpy(&word, MoveSlots[position.lines[line.slot] + line.offset].b + slotBase, sizeof word);
-    packed[i] = word;
-    withMoves |= static_cast<uint64_t>((word & 0xFFu) != 0) << i;
-  }
+  const uint64_t withMoves =
+      readLineSlots(position.lines, slotBase, packed, std::make_index_sequence<38>{});
   // Second pass, in line order: the slots of the lines with moves.
   int n = 0;
-  while (withMoves != 0) {
-    int i = __builtin_ctzll(withMoves);
-    withMoves &= withMoves - 1;
+  for (uint64_t rest = withMoves; rest != 0; rest &= rest - 1) {
+    const int i = __builtin_ctzll(rest);
     const GenLine& line = lines[static_cast<size_t>(i)];
     uint32_t word = packed[i];
     for (int k = 0; k < 3; ++k, word >>= 8) {
@@ -186,98 +220,102 @@ void flipSegment(Position& position, int step, int from, int to, int skip, int n
 
 namespace {
 
-// Flips the segment (first, last) of the line through `square` of the given
-// kind (0 row, 1 column, 2 diagonal, 3 anti-diagonal).
-inline void flipLineSegment(Position& position, int kind, int square, int first, int last,
-                            int colour) {
-  int c = square % 8;
-  int r = square / 8;
-  switch (kind) {
-    case 0:
-      flipSegment(position, 1, 8 * r + first - 1, 8 * r + last - 1, square, colour, true);
-      break;
-    case 1:
-      flipSegment(position, 8, 8 * (first - 1) + c, 8 * (last - 1) + c, square, colour, true);
-      break;
-    case 2: {
-      int d = c - r + 7;
-      flipSegment(position, 9, DiagSquare[8 * d + first], DiagSquare[8 * d + last], square,
-                  colour, true);
-      break;
-    }
-    default: {
-      int a = c + r;
-      flipSegment(position, 7, AntiDiagSquare[8 * a + last], AntiDiagSquare[8 * a + first],
-                  square, colour, true);
-      break;
-    }
+// Flips the squares from, from + step, ..., to (all but the move's own
+// square) to kColour with the full primitive.
+template <int kColour>
+inline void flipRunFull(Position& position, int step, int from, int to, int skip) {
+  for (int sq = from; sq <= to; sq += step) {
+    if (sq != skip) flipDisc(position, sq, kColour);
   }
 }
 
-inline int lineSlotOf(int kind, int square) {
-  int c = square % 8;
-  int r = square / 8;
-  switch (kind) {
-    case 0: return kRowSlot + r + 1;
-    case 1: return kColumnSlot + c + 1;
-    case 2: return kDiagSlot + (c - r + 7);
-    default: return kAntiDiagSlot + (c + r);
+// Flips kColour's segments (first, last) along the row, column, diagonal
+// and anti-diagonal of the square; a first of 0 means no flips on that line.
+template <int kColour>
+inline void flipSegmentsFull(Position& position, int square, const uint8_t first[4],
+                             const uint8_t last[4]) {
+  const int c = square % 8;
+  const int r = square / 8;
+  if (first[0] != 0)
+    flipRunFull<kColour>(position, 1, 8 * r + first[0] - 1, 8 * r + last[0] - 1, square);
+  if (first[1] != 0) {
+    flipRunFull<kColour>(position, 8, 8 * (first[1] - 1) + c, 8 * (last[1] - 1) + c, square);
+  }
+  if (first[2] != 0) {
+    const int d = 8 * (c - r + 7);
+    flipRunFull<kColour>(position, 9, DiagSquare[d + first[2]], DiagSquare[d + last[2]], square);
+  }
+  if (first[3] != 0) {
+    const int a = 8 * (c + r);
+    flipRunFull<kColour>(position, 7, AntiDiagSquare[a + last[3]], AntiDiagSquare[a + first[3]],
+                         square);
   }
 }
 
-inline int linePosOf(int kind, int square) {
-  const SquareLinePosEntry& e = SquareLinePos[square];
-  switch (kind) {
-    case 0: return e.row;
-    case 1: return e.column;
-    case 2: return e.diag;
-    default: return e.antiDiag;
+template <int kColour>
+inline void makeMoveFromEntryAs(Position& position, MoveEntry entry) {
+  const int square = entrySquare(entry);
+  const int slots = entryLineSlots(entry);
+  setEdgeZoneFlags(position, square);
+  position.discs += 1;
+  constexpr int kRangeBase = kColour == kWhite ? 0 : 8;
+  const SquareSlots& lineSlots = SquareSlotTable[square];
+  // Each line's segment is read before any flip: flips along one line never
+  // touch the other three lines through the move's square.
+  uint8_t first[4] = {0, 0, 0, 0};
+  uint8_t last[4] = {0, 0, 0, 0};
+  for (int kind = 0; kind < 4; ++kind) {
+    const int k = (slots >> (2 * kind)) & 3;
+    if (k == 0) continue;
+    const uint8_t* range =
+        FlipRangesBySlot[position.lines[lineSlots.slot[kind]]].b + kRangeBase + 2 * (k - 1);
+    first[kind] = range[0];
+    last[kind] = range[1];
   }
+  flipSegmentsFull<kColour>(position, square, first, last);
+  position.sideToMove = static_cast<uint8_t>(3 - kColour);
+  placeDisc(position, square, kColour);
+  updateCornerHints(position, square, kColour);
+}
+
+template <int kColour>
+inline bool makeMoveAtSquareAs(Position& position, int square) {
+  constexpr int kRangeBase = kColour == kWhite ? 0 : 16;
+  const SquareSlots& lineSlots = SquareSlotTable[square];
+  const SquareLinePosEntry& pos = SquareLinePos[square];
+  const int at[4] = {pos.row, pos.column, pos.diag, pos.antiDiag};
+  uint8_t first[4];
+  uint8_t last[4];
+  for (int kind = 0; kind < 4; ++kind) {
+    const uint8_t* range = FlipRangesByPosition[position.lines[lineSlots.slot[kind]]].b +
+                           kRangeBase + 2 * (at[kind] - 1);
+    first[kind] = range[0];
+    last[kind] = range[1];
+  }
+  if ((first[0] | first[1] | first[2] | first[3]) == 0) return false;
+  flipSegmentsFull<kColour>(position, square, first, last);
+  placeDisc(position, square, kColour);
+  updateCornerHints(position, square, kColour);
+  setEdgeZoneFlags(position, square);
+  position.discs += 1;
+  position.sideToMove = static_cast<uint8_t>(3 - position.sideToMove);
+  return true;
 }
 
 }  // namespace
 
 void makeMoveFromEntry(Position& position, MoveEntry entry, int colour) {
-  int square = entrySquare(entry);
-  int slots = entryLineSlots(entry);
-  setEdgeZoneFlags(position, square);
-  position.discs += 1;
-  const int rangeBase = colour == kWhite ? 0 : 8;
-  for (int kind = 0; kind < 4; ++kind) {
-    int k = (slots >> (2 * kind)) & 3;
-    if (k == 0) continue;
-    const uint8_t* range =
-        FlipRangesBySlot[position.lines[lineSlotOf(kind, square)]].b + rangeBase + 2 * (k - 1);
-    flipLineSegment(position, kind, square, range[0], range[1], colour);
+  if (colour == kWhite) {
+    makeMoveFromEntryAs<kWhite>(position, entry);
+  } else {
+    makeMoveFromEntryAs<kBlack>(position, entry);
   }
-  position.sideToMove = static_cast<uint8_t>(3 - colour);
-  placeDisc(position, square, colour);
-  updateCornerHints(position, square, colour);
 }
 
 bool makeMoveAtSquare(Position& position, int square, int colour) {
   if (square < 0 || square > 63) return false;
-  const int rangeBase = colour == kWhite ? 0 : 16;
-  uint8_t first[4];
-  uint8_t last[4];
-  bool any = false;
-  for (int kind = 0; kind < 4; ++kind) {
-    int pos = linePosOf(kind, square);
-    const uint8_t* range =
-        FlipRangesByPosition[position.lines[lineSlotOf(kind, square)]].b + rangeBase + 2 * (pos - 1);
-    first[kind] = range[0];
-    last[kind] = range[1];
-    if (first[kind] != 0) any = true;
-  }
-  if (!any) return false;
-  for (int kind = 0; kind < 4; ++kind)
-    if (first[kind] != 0) flipLineSegment(position, kind, square, first[kind], last[kind], colour);
-  placeDisc(position, square, colour);
-  updateCornerHints(position, square, colour);
-  setEdgeZoneFlags(position, square);
-  position.discs += 1;
-  position.sideToMove = static_cast<uint8_t>(3 - position.sideToMove);
-  return true;
+  return colour == kWhite ? makeMoveAtSquareAs<kWhite>(position, square)
+                          : makeMoveAtSquareAs<kBlack>(position, square);
 }
 
 namespace {
@@ -289,14 +327,17 @@ struct EdgeLine {
   uint8_t cornerAt1;
   uint8_t cornerAt8;
 };
-constexpr EdgeLine kEdgeLines[5] = {
-    {0, 0, 0}, {kRowSlot + 1, 0, 7}, {kRowSlot + 8, 56, 63}, {kColumnSlot + 1, 0, 56},
-    {kColumnSlot + 8, 7, 63}};
+constexpr EdgeLine kEdgeLines[5] = {{0, 0, 0},
+                                    {kRowSlot + 1, 0, 7},
+                                    {kRowSlot + 8, 56, 63},
+                                    {kColumnSlot + 1, 0, 56},
+                                    {kColumnSlot + 8, 7, 63}};
 
 // The corner of edge e that `colour` can take now, position-8 corner first.
 inline int cornerOpenTo(const Position& position, int e, int colour) {
   const EdgeLine& edge = kEdgeLines[e];
-  const uint8_t* ranges = FlipRangesByPosition[position.lines[edge.slot]].b + (colour == kWhite ? 0 : 16);
+  const uint8_t* ranges =
+      FlipRangesByPosition[position.lines[edge.slot]].b + (colour == kWhite ? 0 : 16);
   int result = kNoSquare;
   if (ranges[0] != 0) result = edge.cornerAt1;
   if (ranges[14] != 0) result = edge.cornerAt8;

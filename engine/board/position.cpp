@@ -35,10 +35,10 @@ static int pow3(int e) {
 
 // Digit orders of the four 3x3 regions (slots 48..51).
 static const int kRegionSquares[4][9] = {
-    {0, 1, 2, 8, 9, 10, 16, 17, 18},          // a1: a1 b1 c1 a2 b2 c2 a3 b3 c3
-    {63, 62, 61, 55, 54, 53, 47, 46, 45},     // h8: h8 g8 f8 h7 g7 f7 h6 g6 f6
-    {56, 57, 58, 48, 49, 50, 40, 41, 42},     // a8: a8 b8 c8 a7 b7 c7 a6 b6 c6
-    {7, 6, 5, 15, 14, 13, 23, 22, 21},        // h1: h1 g1 f1 h2 g2 f2 h3 g3 f3
+    {0, 1, 2, 8, 9, 10, 16, 17, 18},       // a1: a1 b1 c1 a2 b2 c2 a3 b3 c3
+    {63, 62, 61, 55, 54, 53, 47, 46, 45},  // h8: h8 g8 f8 h7 g7 f7 h6 g6 f6
+    {56, 57, 58, 48, 49, 50, 40, 41, 42},  // a8: a8 b8 c8 a7 b7 c7 a6 b6 c6
+    {7, 6, 5, 15, 14, 13, 23, 22, 21},     // h1: h1 g1 f1 h2 g2 f2 h3 g3 f3
 };
 
 void buildSquareTables() {
@@ -101,22 +101,6 @@ void buildHashParts() {
   }
 }
 
-static inline uint32_t hashWord(int square, int word) {
-  return static_cast<uint32_t>(SquareTable[square].w[word]);
-}
-
-static inline void addIncrements(Position& p, int square, int times) {
-  const SquareSlots& s = SquareSlotTable[square];
-  for (int i = 0; i < 5; ++i)
-    p.lines[s.slot[i]] = static_cast<uint16_t>(p.lines[s.slot[i]] + times * s.inc[i]);
-}
-
-static inline void addLineIncrements(Position& p, int square, int times) {
-  const SquareSlots& s = SquareSlotTable[square];
-  for (int i = 0; i < 4; ++i)
-    p.lines[s.slot[i]] = static_cast<uint16_t>(p.lines[s.slot[i]] + times * s.inc[i]);
-}
-
 void buildPosition(Position& position, const GameBoard& board) {
   std::memset(&position, 0, sizeof position);
   position.sideToMove = board[64];
@@ -127,60 +111,7 @@ void buildPosition(Position& position, const GameBoard& board) {
     if (v != kWhite && v != kBlack) continue;
     position.discs += 1;
     setEdgeZoneFlags(position, sq);
-    if (v == kWhite) {
-      addIncrements(position, sq, 1);
-      position.hashA ^= hashWord(sq, kWordHashWhiteA);
-      position.hashB ^= hashWord(sq, kWordHashWhiteB);
-    } else {
-      position.blackDiscs += 1;
-      addIncrements(position, sq, 2);
-    }
-    position.hashA ^= hashWord(sq, kWordHashAnyA);
-    position.hashB ^= hashWord(sq, kWordHashAnyB);
-  }
-}
-
-void placeDisc(Position& p, int square, int colour) {
-  if (colour == kWhite) {
-    addIncrements(p, square, 1);
-    p.hashA ^= hashWord(square, kWordHashWhiteA);
-    p.hashB ^= hashWord(square, kWordHashWhiteB);
-  } else {
-    addIncrements(p, square, 2);
-    p.blackDiscs += 1;
-  }
-  p.hashA ^= hashWord(square, kWordHashAnyA);
-  p.hashB ^= hashWord(square, kWordHashAnyB);
-}
-
-void flipDisc(Position& p, int square, int newColour) {
-  if (newColour == kBlack) {
-    addIncrements(p, square, 1);
-    p.blackDiscs += 1;
-  } else {
-    addIncrements(p, square, -1);
-    p.blackDiscs -= 1;
-  }
-  p.hashA ^= hashWord(square, kWordHashWhiteA);
-  p.hashB ^= hashWord(square, kWordHashWhiteB);
-}
-
-void placeDiscLight(Position& p, int square, int colour) {
-  if (colour == kWhite) {
-    addLineIncrements(p, square, 1);
-  } else {
-    addLineIncrements(p, square, 2);
-    p.blackDiscs += 1;
-  }
-}
-
-void flipDiscLight(Position& p, int square, int newColour) {
-  if (newColour == kBlack) {
-    addLineIncrements(p, square, 1);
-    p.blackDiscs += 1;
-  } else {
-    addLineIncrements(p, square, -1);
-    p.blackDiscs -= 1;
+    placeDisc(position, sq, v);
   }
 }
 

@@ -87,18 +87,94 @@ void buildHashParts();
 
 void buildPosition(Position& position, const GameBoard& board);
 
-void placeDisc(Position& position, int square, int colour);
-void flipDisc(Position& position, int square, int newColour);
-void placeDiscLight(Position& position, int square, int colour);
-void flipDiscLight(Position& position, int square, int newColour);
+// The disc primitives, inline: every make of a move runs them once per
+// placed or flipped disc. A White disc adds each of the square's increments
+// once, a Black disc twice; a flip to Black adds them once, to White
+// subtracts them. The full forms update all five slots and the hash, the
+// light forms (the endgame solver's) the four lines only.
+namespace position_detail {
+
+inline uint32_t hashWord(int square, int word) {
+  return static_cast<uint32_t>(SquareTable[square].w[word]);
+}
+
+template <int kSlots>
+inline void addIncrements(Position& p, int square, int times) {
+  const SquareSlots& s = SquareSlotTable[square];
+  for (int i = 0; i < kSlots; ++i)
+    p.lines[s.slot[i]] = static_cast<uint16_t>(p.lines[s.slot[i]] + times * s.inc[i]);
+}
+
+}  // namespace position_detail
+
+inline void placeDisc(Position& p, int square, int colour) {
+  using namespace position_detail;
+  if (colour == kWhite) {
+    addIncrements<5>(p, square, 1);
+    p.hashA ^= hashWord(square, kWordHashWhiteA);
+    p.hashB ^= hashWord(square, kWordHashWhiteB);
+  } else {
+    addIncrements<5>(p, square, 2);
+    p.blackDiscs += 1;
+  }
+  p.hashA ^= hashWord(square, kWordHashAnyA);
+  p.hashB ^= hashWord(square, kWordHashAnyB);
+}
+
+inline void flipDisc(Position& p, int square, int newColour) {
+  using namespace position_detail;
+  if (newColour == kBlack) {
+    addIncrements<5>(p, square, 1);
+    p.blackDiscs += 1;
+  } else {
+    addIncrements<5>(p, square, -1);
+    p.blackDiscs -= 1;
+  }
+  p.hashA ^= hashWord(square, kWordHashWhiteA);
+  p.hashB ^= hashWord(square, kWordHashWhiteB);
+}
+
+inline void placeDiscLight(Position& p, int square, int colour) {
+  using namespace position_detail;
+  if (colour == kWhite) {
+    addIncrements<4>(p, square, 1);
+  } else {
+    addIncrements<4>(p, square, 2);
+    p.blackDiscs += 1;
+  }
+}
+
+inline void flipDiscLight(Position& p, int square, int newColour) {
+  using namespace position_detail;
+  if (newColour == kBlack) {
+    addIncrements<4>(p, square, 1);
+    p.blackDiscs += 1;
+  } else {
+    addIncrements<4>(p, square, -1);
+    p.blackDiscs -= 1;
+  }
+}
 
 inline void setEdgeZoneFlags(Position& p, int square) {
   switch (cornerZoneCode[static_cast<size_t>(square)]) {
-    case 1: p.edgeZoneTop = 1; p.edgeZoneLeft = 1; break;
-    case 2: p.edgeZoneTop = 1; p.edgeZoneRight = 1; break;
-    case 3: p.edgeZoneBottom = 1; p.edgeZoneLeft = 1; break;
-    case 4: p.edgeZoneBottom = 1; p.edgeZoneRight = 1; break;
-    default: break;
+    case 1:
+      p.edgeZoneTop = 1;
+      p.edgeZoneLeft = 1;
+      break;
+    case 2:
+      p.edgeZoneTop = 1;
+      p.edgeZoneRight = 1;
+      break;
+    case 3:
+      p.edgeZoneBottom = 1;
+      p.edgeZoneLeft = 1;
+      break;
+    case 4:
+      p.edgeZoneBottom = 1;
+      p.edgeZoneRight = 1;
+      break;
+    default:
+      break;
   }
 }
 

@@ -1,7 +1,11 @@
-// The win/loss estimate, the exact solver over the list of empty squares,
-// the last-empty-square score, and the shallow-search move ordering.
+// The win/loss estimate, the exact solver over the list of empty squares
+// (on bitboards, with a step of its own for the last two squares), the
+// last-empty-square score, and the shallow-search move ordering.
 #include "engine/search/endgame.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 #include "engine/board/line_tables.h"
@@ -107,83 +111,6 @@ void buildEmptiesList(EngineContext& ctx, const Position& position, int hint) {
   }
 }
 
-namespace {
-
-// Light disc updates: only the row, column, diagonal and anti-diagonal
-// indices and the Black count, as the solver needs no hash, no 3x3 regions
-// and no evaluation. Flipping to Black adds each increment once, to White
-// subtracts it.
-inline void flipLight(Position& work, int square, int sign) {
-  const SquareSlots& s = SquareSlotTable[square];
-  uint16_t* L = work.lines;
-  L[s.slot[0]] = static_cast<uint16_t>(L[s.slot[0]] + sign * s.inc[0]);
-  L[s.slot[1]] = static_cast<uint16_t>(L[s.slot[1]] + sign * s.inc[1]);
-  L[s.slot[2]] = static_cast<uint16_t>(L[s.slot[2]] + sign * s.inc[2]);
-  L[s.slot[3]] = static_cast<uint16_t>(L[s.slot[3]] + sign * s.inc[3]);
-}
-
-// Flips the squares from, from + step, ..., to (skipping the move's own
-// square) to the colour of `sign`; returns how many.
-inline int flipRun(Position& work, int step, int from, int to, int skip, int sign) {
-  int n = 0;
-  for (int sq = from; sq <= to; sq += step) {
-    if (sq == skip) continue;
-    flipLight(work, sq, sign);
-    ++n;
-  }
-  return n;
-}
-
-// Flips, in light form, the discs that colour's move at square flips along
-// the row, column, diagonal and anti-diagonal, in that order. Returns false
-// (nothing changed) when the move flips nothing.
-inline bool flipLinesLight(Position& work, int square, int colour) {
-  const int c = square % 8;
-  const int r = square / 8;
-  const SquareSlots& slots = SquareSlotTable[square];
-  const SquareLinePosEntry& pos = SquareLinePos[square];
-  const int rangeBase = colour == kWhite ? 0 : 16;
-  const int sign = colour == kWhite ? -1 : 1;
-  // Read all four segments first: flips along one line never change the
-  // other three lines through the move's square.
-  const uint8_t* row =
-      FlipRangesByPosition[work.lines[slots.slot[0]]].b + rangeBase + 2 * (pos.row - 1);
-  const uint8_t* column =
-      FlipRangesByPosition[work.lines[slots.slot[1]]].b + rangeBase + 2 * (pos.column - 1);
-  const uint8_t* diag =
-      FlipRangesByPosition[work.lines[slots.slot[2]]].b + rangeBase + 2 * (pos.diag - 1);
-  const uint8_t* anti =
-      FlipRangesByPosition[work.lines[slots.slot[3]]].b + rangeBase + 2 * (pos.antiDiag - 1);
-  const uint8_t row0 = row[0], row1 = row[1];
-  const uint8_t col0 = column[0], col1 = column[1];
-  const uint8_t diag0 = diag[0], diag1 = diag[1];
-  const uint8_t anti0 = anti[0], anti1 = anti[1];
-  if ((row0 | col0 | diag0 | anti0) == 0) return false;
-  int flipped = 0;
-  if (row0 != 0) flipped += flipRun(work, 1, 8 * r + row0 - 1, 8 * r + row1 - 1, square, sign);
-  if (col0 != 0) {
-    flipped += flipRun(work, 8, 8 * (col0 - 1) + c, 8 * (col1 - 1) + c, square, sign);
-  }
-  if (diag0 != 0) {
-    const int d = 8 * (c - r + 7);
-    flipped += flipRun(work, 9, DiagSquare[d + diag0], DiagSquare[d + diag1], square, sign);
-  }
-  if (anti0 != 0) {
-    const int a = 8 * (c + r);
-    flipped += flipRun(work, 7, AntiDiagSquare[a + anti1], AntiDiagSquare[a + anti0], square, sign);
-  }
-  work.blackDiscs = static_cast<uint8_t>(work.blackDiscs + sign * flipped);
-  return true;
-}
-
-// Places a disc in light form.
-inline void placeLight(Position& work, int square, int colour) {
-  flipLight(work, square, colour);  // White adds each increment once, Black twice
-  if (colour == kBlack) work.blackDiscs += 1;
-}
-
-}  // namespace
-
 int lastEmptyScore(EngineContext& ctx, const Position& position, int colour) {
   ctx.search.nodeCount += 1;
   int s = kNoSquare;
@@ -215,67 +142,307 @@ int lastEmptyScore(EngineContext& ctx, const Position& position, int colour) {
   return finalScore(position);
 }
 
-int solveEndgame(EngineContext& ctx, int k, int alpha, int beta, int colour, int passed,
-                 int& bestMove) {
-  SearchState& st = ctx.search;
-  auto& list = ctx.emptiesList;
-  const Position& position = ctx.history[static_cast<size_t>(k)];
-  Position& work = ctx.history[static_cast<size_t>(k + 1)];
-  const uint64_t before = st.nodeCount;
-  int best = bestMove;
-  bool dirty = true;
-  for (int i = 0; i < kEmptiesListSize; ++i) {
-    const int s = list[static_cast<size_t>(i)];
-    if (s == kNoSquare) continue;
-    if (dirty) work = position;
-    if (!flipLinesLight(work, s, colour)) {
-      dirty = false;
-      continue;
+namespace {
+
+// The exact solver works on two bitboards (bit s for square s) instead of the
+// Position's line indices: with seven or fewer empty squares nothing but the
+// discs matters, and a move becomes a handful of masks on a copy in
+// registers. It visits the moves of the list in the list's order, counts the
+// same nodes and returns the same scores and moves as the line-index form.
+
+// The squares beyond each square in the eight directions: east, south,
+// south-east, south-west (rising square numbers), then west, north,
+// north-west, north-east (falling).
+struct SquareRays {
+  uint64_t ray[8];
+};
+constexpr std::array<SquareRays, 64> kRays = [] {
+  std::array<SquareRays, 64> rays{};
+  constexpr int kDc[8] = {1, 0, 1, -1, -1, 0, -1, 1};
+  constexpr int kDr[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int d = 0; d < 8; ++d) {
+      uint64_t mask = 0;
+      for (int c = sq % 8 + kDc[d], r = sq / 8 + kDr[d]; c >= 0 && c < 8 && r >= 0 && r < 8;
+           c += kDc[d], r += kDr[d]) {
+        mask |= uint64_t{1} << (8 * r + c);
+      }
+      rays[static_cast<size_t>(sq)].ray[d] = mask;
     }
-    work.discs += 1;
-    st.nodeCount += 1;
-    placeLight(work, s, colour);
-    list[static_cast<size_t>(i)] = kNoSquare;
-    int v;
-    if (work.discs == 63) {
-      v = lastEmptyScore(ctx, work, 3 - colour);
-    } else if (work.discs == 64) {
-      // Only when the solve started with one empty square: the board is full.
-      v = finalScore(work);
-    } else {
-      v = solveEndgame(ctx, k + 1, alpha, beta, 3 - colour, 0, bestMove);
-    }
-    list[static_cast<size_t>(i)] = static_cast<uint8_t>(s);
-    dirty = true;
-    if (colour == kWhite) {
-      if (v > alpha) {
-        if (v >= beta) {
-          bestMove = s;
-          return beta;
+  }
+  return rays;
+}();
+
+// The discs of `other` that a move of `own` at the empty square flips (0 when
+// the move is illegal). Along a rising ray the nearest square that is not an
+// opponent disc is the lowest set bit of ray & ~other; the opponent discs
+// before it flip when it is an own disc. Falling rays use the highest bit.
+// One function per square, so the rays are constants and the directions
+// with fewer than two squares (which can flip nothing) drop out.
+template <int kSquare>
+uint64_t flipsAt(uint64_t own, uint64_t other) {
+  constexpr SquareRays r = kRays[kSquare];
+  uint64_t flips = 0;
+  auto rising = [&](uint64_t ray) {
+    const uint64_t stop = ray & ~other;
+    const uint64_t first = stop & (0 - stop);
+    const uint64_t run = (first - 1) & ray;
+    flips |= (first & own) != 0 ? run : 0;
+  };
+  auto falling = [&](uint64_t ray) {
+    const uint64_t stop = ray & ~other;
+    const uint64_t first = (uint64_t{1} << (63 - __builtin_clzll(stop | 1))) & stop;
+    const uint64_t run = ray & (0 - (first << 1));
+    flips |= (first & own) != 0 ? run : 0;
+  };
+  if constexpr (std::popcount(r.ray[0]) >= 2) rising(r.ray[0]);
+  if constexpr (std::popcount(r.ray[1]) >= 2) rising(r.ray[1]);
+  if constexpr (std::popcount(r.ray[2]) >= 2) rising(r.ray[2]);
+  if constexpr (std::popcount(r.ray[3]) >= 2) rising(r.ray[3]);
+  if constexpr (std::popcount(r.ray[4]) >= 2) falling(r.ray[4]);
+  if constexpr (std::popcount(r.ray[5]) >= 2) falling(r.ray[5]);
+  if constexpr (std::popcount(r.ray[6]) >= 2) falling(r.ray[6]);
+  if constexpr (std::popcount(r.ray[7]) >= 2) falling(r.ray[7]);
+  return flips;
+}
+
+using FlipFn = uint64_t (*)(uint64_t own, uint64_t other);
+template <size_t... kSquares>
+constexpr std::array<FlipFn, 64> makeFlipTable(std::index_sequence<kSquares...>) {
+  return {&flipsAt<static_cast<int>(kSquares)>...};
+}
+constexpr std::array<FlipFn, 64> kFlipAt = makeFlipTable(std::make_index_sequence<64>{});
+
+inline uint64_t flipsOfMove(uint64_t own, uint64_t other, int square) {
+  return kFlipAt[static_cast<size_t>(square)](own, other);
+}
+
+// The number of discs in a bitboard, without relying on a population-count
+// instruction being available.
+inline int discCount(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555ULL;
+  bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((bits * 0x0101010101010101ULL) >> 56);
+}
+
+// The eight neighbours of each square: a move can only be legal next to an
+// opponent disc, which rules out most illegal moves in three instructions.
+constexpr std::array<uint64_t, 64> kNeighbours = [] {
+  std::array<uint64_t, 64> t{};
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int r = sq / 8 + dr;
+        const int c = sq % 8 + dc;
+        if ((dr != 0 || dc != 0) && r >= 0 && r < 8 && c >= 0 && c < 8) {
+          t[static_cast<size_t>(sq)] |= uint64_t{1} << (8 * r + c);
         }
-        alpha = v;
+      }
+    }
+  }
+  return t;
+}();
+
+// flipsOfMove behind the neighbour test.
+inline uint64_t flipsIfLegal(uint64_t own, uint64_t other, int square) {
+  if ((kNeighbours[static_cast<size_t>(square)] & other) == 0) return 0;
+  return flipsOfMove(own, other, square);
+}
+
+// finalScore of the discs given, the empty squares to the winner.
+inline int finalScoreOf(int white, int black) {
+  if (black > white) return (white - 32) * 6;
+  if (black < white) return (32 - black) * 6;
+  return 0;
+}
+
+// White and Black discs of each row index (bit k for the row's k-th square).
+struct RowDiscs {
+  uint8_t white, black;
+};
+constexpr std::array<RowDiscs, 6561> kRowDiscs = [] {
+  std::array<RowDiscs, 6561> t{};
+  for (int v = 0; v < 6561; ++v) {
+    int x = v;
+    for (int k = 0; k < 8; ++k, x /= 3) {
+      if (x % 3 == kWhite) t[static_cast<size_t>(v)].white |= static_cast<uint8_t>(1 << k);
+      if (x % 3 == kBlack) t[static_cast<size_t>(v)].black |= static_cast<uint8_t>(1 << k);
+    }
+  }
+  return t;
+}();
+
+struct BitSolver {
+  uint8_t list[kEmptiesListSize];
+  uint64_t nodes = 0;
+
+  // lastEmptyScore on bitboards, with the one empty square s.
+  int lastEmpty(uint64_t white, uint64_t black, int colour, int s) {
+    nodes += 1;
+    const int whiteCount = discCount(white);
+    if (s == kNoSquare) return finalScoreOf(whiteCount, discCount(black));
+    const int blackCount = 63 - whiteCount;  // s is the only empty square
+    for (int x : {colour, 3 - colour}) {
+      const uint64_t flips =
+          x == kWhite ? flipsIfLegal(white, black, s) : flipsIfLegal(black, white, s);
+      if (flips != 0) {
+        const int n = discCount(flips);
+        if (x == kWhite) return finalScoreOf(whiteCount + n + 1, blackCount - n);
+        return finalScoreOf(whiteCount - n, blackCount + n + 1);
+      }
+    }
+    return finalScoreOf(whiteCount, blackCount);
+  }
+
+  // The solver with two empty squares a and b (in list order): each move
+  // leaves one square, scored at once.
+  int solveTwo(uint64_t white, uint64_t black, int a, int b, int alpha, int beta, int colour,
+               int passed, int& bestMove) {
+    const uint64_t own = colour == kWhite ? white : black;
+    const uint64_t other = colour == kWhite ? black : white;
+    int best = bestMove;
+    bool moved = false;
+    for (int i = 0; i < 2; ++i) {
+      const int s = i == 0 ? a : b;
+      const uint64_t flips = flipsIfLegal(own, other, s);
+      if (flips == 0) continue;
+      moved = true;
+      nodes += 1;
+      const uint64_t ownAfter = own | flips | (uint64_t{1} << s);
+      const uint64_t otherAfter = other ^ flips;
+      const int v = colour == kWhite ? lastEmpty(ownAfter, otherAfter, 3 - colour, i == 0 ? b : a)
+                                     : lastEmpty(otherAfter, ownAfter, 3 - colour, i == 0 ? b : a);
+      if (colour == kWhite) {
+        if (v > alpha) {
+          if (v >= beta) {
+            bestMove = s;
+            return beta;
+          }
+          alpha = v;
+          best = s;
+        }
+      } else if (v < beta) {
+        if (v <= alpha) {
+          bestMove = s;
+          return alpha;
+        }
+        beta = v;
         best = s;
       }
-    } else if (v < beta) {
-      if (v <= alpha) {
-        bestMove = s;
-        return alpha;
-      }
-      beta = v;
-      best = s;
     }
-  }
-  if (st.nodeCount == before) {
-    // No legal move: after a pass the game is over, otherwise the opponent
-    // moves from the unchanged position.
-    if (passed == 1) return finalScore(position);
-    if (dirty) work = position;
-    const int v = solveEndgame(ctx, k + 1, alpha, beta, 3 - colour, 1, bestMove);
+    if (!moved) {
+      if (passed == 1) return finalScoreOf(discCount(white), discCount(black));
+      const int v = solveTwo(white, black, a, b, alpha, beta, 3 - colour, 1, bestMove);
+      bestMove = best;
+      return v;
+    }
     bestMove = best;
-    return v;
+    return colour == kWhite ? alpha : beta;
   }
-  bestMove = best;
-  return colour == kWhite ? alpha : beta;
+
+  // solveEndgame for `empties` empty squares; bestMove is shared with the
+  // callers' recursion exactly as in the line-index form.
+  int solve(uint64_t white, uint64_t black, int empties, int alpha, int beta, int colour,
+            int passed, int& bestMove) {
+    if (empties == 2) {
+      int a = kNoSquare;
+      int b = kNoSquare;
+      for (uint8_t e : list) {
+        if (e == kNoSquare) continue;
+        if (a == kNoSquare) {
+          a = e;
+        } else {
+          b = e;
+          break;
+        }
+      }
+      if (b != kNoSquare)
+        return solveTwo(white, black, a, b, alpha, beta, colour, passed, bestMove);
+    }
+    const uint64_t own = colour == kWhite ? white : black;
+    const uint64_t other = colour == kWhite ? black : white;
+    int best = bestMove;
+    bool moved = false;
+    for (int i = 0; i < kEmptiesListSize; ++i) {
+      const int s = list[i];
+      if (s == kNoSquare) continue;
+      const uint64_t flips = flipsIfLegal(own, other, s);
+      if (flips == 0) continue;
+      moved = true;
+      nodes += 1;
+      const uint64_t ownAfter = own | flips | (uint64_t{1} << s);
+      const uint64_t otherAfter = other ^ flips;
+      const uint64_t whiteAfter = colour == kWhite ? ownAfter : otherAfter;
+      const uint64_t blackAfter = colour == kWhite ? otherAfter : ownAfter;
+      list[i] = kNoSquare;
+      int v;
+      if (empties == 2) {
+        int last = kNoSquare;
+        for (uint8_t e : list) {
+          if (e != kNoSquare) {
+            last = e;
+            break;
+          }
+        }
+        v = lastEmpty(whiteAfter, blackAfter, 3 - colour, last);
+      } else if (empties == 1) {
+        // Only when the solve started with one empty square: the board is full.
+        v = finalScoreOf(discCount(whiteAfter), discCount(blackAfter));
+      } else {
+        v = solve(whiteAfter, blackAfter, empties - 1, alpha, beta, 3 - colour, 0, bestMove);
+      }
+      list[i] = static_cast<uint8_t>(s);
+      if (colour == kWhite) {
+        if (v > alpha) {
+          if (v >= beta) {
+            bestMove = s;
+            return beta;
+          }
+          alpha = v;
+          best = s;
+        }
+      } else if (v < beta) {
+        if (v <= alpha) {
+          bestMove = s;
+          return alpha;
+        }
+        beta = v;
+        best = s;
+      }
+    }
+    if (!moved) {
+      // No legal move: after a pass the game is over, otherwise the opponent
+      // moves from the unchanged position.
+      if (passed == 1) return finalScoreOf(discCount(white), discCount(black));
+      const int v = solve(white, black, empties, alpha, beta, 3 - colour, 1, bestMove);
+      bestMove = best;
+      return v;
+    }
+    bestMove = best;
+    return colour == kWhite ? alpha : beta;
+  }
+};
+
+}  // namespace
+
+int solveEndgame(EngineContext& ctx, int k, int alpha, int beta, int colour, int passed,
+                 int& bestMove) {
+  const Position& position = ctx.history[static_cast<size_t>(k)];
+  uint64_t white = 0;
+  uint64_t black = 0;
+  for (int r = 0; r < 8; ++r) {
+    const RowDiscs& row = kRowDiscs[position.lines[kRowSlot + r + 1]];
+    white |= static_cast<uint64_t>(row.white) << (8 * r);
+    black |= static_cast<uint64_t>(row.black) << (8 * r);
+  }
+  BitSolver solver;
+  for (int i = 0; i < kEmptiesListSize; ++i)
+    solver.list[i] = ctx.emptiesList[static_cast<size_t>(i)];
+  const int v =
+      solver.solve(white, black, 64 - position.discs, alpha, beta, colour, passed, bestMove);
+  ctx.search.nodeCount += solver.nodes;
+  return v;
 }
 
 int shallowSearch(EngineContext& ctx, int colour, int p, int& hint, int alpha, int beta, int t) {

@@ -6,8 +6,10 @@
 //   whose static values have been clearly won or lost for three plies;
 // - the exact solver for seven or fewer empty squares: a lean alpha-beta over
 //   a short list of the empty squares (isolated squares first, the hint
-//   before them) with light make-moves on the four lines only, no table, no
-//   evaluation, and a closed-form score for the last empty square;
+//   before them), no table, no evaluation, and a closed-form score for the
+//   last empty square. It takes the discs of the position as two bitboards
+//   and makes moves with one flip function per square, visiting the same
+//   moves in the same order as light make-moves on the line indices would;
 // - move ordering by a shallow search of each move, which probes the table
 //   and can cut the node off outright.
 #pragma once

@@ -32,9 +32,13 @@ void orderByEvaluation(EngineContext& ctx, PlyMoves& list, int colour, int count
   const Position& parent = ctx.history[static_cast<size_t>(p - 1)];
   Position& made = ctx.history[static_cast<size_t>(p)];
   std::array<int32_t, 64>& table = colour == kWhite ? ctx.squareScoreWhite : ctx.squareScoreBlack;
+  // The search probes the table for these children (below the last two
+  // plies): start fetching their entries now.
+  const bool prefetch = ctx.search.useTable && p < static_cast<int>(ctx.search.depthLimit) - 1;
   for (int i = start; i <= count; ++i) {
     made = parent;
     makeMoveFromEntry(made, list.e[i], colour);
+    if (prefetch) ctx.table.prefetch(positionKey(made));
     const int value = evaluate(made, ctx.eval);
     const int score = colour == kWhite ? value : -value;
     list.e[i] = withOrderScore(list.e[i], score);

@@ -240,6 +240,12 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
       C = P;
       makeMoveFromEntry(C, entry, colour);
       st.nodeCount += 1;
+      const bool useTable = q < D - 1 && st.useTable;
+      PositionKey key{};
+      if (useTable) {
+        key = positionKey(C);
+        ctx.table.prefetch(key);
+      }
       if (q == 1) {
         st.rootMoveIndex = i;
         st.rootMoveSquare = s;
@@ -267,10 +273,7 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
         st.pathMoves[static_cast<size_t>(q)] = s;
         int childBest = kNoMoveSquare;
         v = kUnknownValue;
-        const bool useTable = q < D - 1 && st.useTable;
-        PositionKey key{};
         if (useTable) {
-          key = positionKey(C);
           const TTProbeResult probe =
               ctx.table.probeTable(key, D - q, alpha, beta, mode == kModeEndgame);
           if (probe.scoreAccepted) v = probe.score;

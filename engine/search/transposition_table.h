@@ -111,6 +111,13 @@ class TranspositionTable {
     return result;
   }
 
+  // Asks the processor to fetch the entry of a key that will be probed soon:
+  // the table is far larger than the caches, so a probe is usually a memory
+  // wait, which this overlaps with the work before the probe.
+  void prefetch(const PositionKey& key) const {
+    if (entries_ != nullptr) __builtin_prefetch(&entries_[key.keyA & mask_]);
+  }
+
   void storeTable(const PositionKey& key, int remainingDepth, int score, int alpha, int beta,
                   int bestMove) {
     if (entries_ == nullptr) return;
