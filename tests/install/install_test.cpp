@@ -4,7 +4,6 @@
 // are there at every size; and every program and sub-command answers --help
 // and --version.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,31 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/search/cli_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using vantel::test::CommandRun;
+using vantel::test::runShell;
 
 const std::string kBuild = VANTEL_BINARY_DIR;
 const std::string kVersion = VANTEL_VERSION;
-// A position after f5 d6 c3 d3 c4, as OBF.
+// An opening position with White to move, as OBF.
 const std::string kPosition = "'---------------------------XXX------XXX------O------------------ O'";
-
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-CommandRun runShell(const std::string& command) {
-  CommandRun r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
