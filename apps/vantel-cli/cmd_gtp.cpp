@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/line_reader.h"
 #include "engine/board/board_text.h"
 #include "engine/book/book.h"
 #include "engine/book/book_use.h"
@@ -27,10 +28,10 @@ namespace {
 
 constexpr const char* kGtpName = "gtp";
 
-const char* const kCommands[] = {"protocol_version", "name",         "version",   "known_command",
-                                 "list_commands",    "boardsize",    "clear_board", "komi",
-                                 "play",             "genmove",      "undo",      "showboard",
-                                 "time_settings",    "time_left",    "final_score", "quit"};
+const char* const kCommands[] = {
+    "protocol_version", "name",      "version",     "known_command", "list_commands", "boardsize",
+    "clear_board",      "komi",      "play",        "genmove",       "undo",          "showboard",
+    "time_settings",    "time_left", "final_score", "quit"};
 
 struct GtpEngine {
   std::unique_ptr<EngineContext> ctx = std::make_unique<EngineContext>();
@@ -62,9 +63,12 @@ struct GtpEngine {
 
   static bool parseColour(std::string c, int& side) {
     for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (c == "b" || c == "black") side = kBlack;
-    else if (c == "w" || c == "white") side = kWhite;
-    else return false;
+    if (c == "b" || c == "black")
+      side = kBlack;
+    else if (c == "w" || c == "white")
+      side = kWhite;
+    else
+      return false;
     return true;
   }
 
@@ -120,8 +124,8 @@ struct GtpEngine {
       host.bookStep = [this](int colour, const GameBoard& root, int depthLimit) {
         Settings copy = settings;
         copy.EngineKind = engineKind;
-        BookUse use = consultBook(openingBook(), *game, copy, colour, root, depthLimit,
-                                  ctx->eval.random);
+        BookUse use =
+            consultBook(openingBook(), *game, copy, colour, root, depthLimit, ctx->eval.random);
         BookStepResult step;
         step.asked = use.asked;
         step.value = use.value;
@@ -199,10 +203,14 @@ int runGtp(const std::vector<std::string>& args) {
         return usageError(kGtpName, "--time-limit takes minutes 0..255");
     } else if (a == "--engine" && hasValue) {
       const std::string& e = args[++i];
-      if (e == "main") engine.engineKind = kEngineVantel;
-      else if (e == "greedy") engine.engineKind = kEngineGreedy;
-      else if (e == "random") engine.engineKind = kEngineRandomMax;
-      else return usageError(kGtpName, "--engine takes main, greedy or random");
+      if (e == "main")
+        engine.engineKind = kEngineVantel;
+      else if (e == "greedy")
+        engine.engineKind = kEngineGreedy;
+      else if (e == "random")
+        engine.engineKind = kEngineRandomMax;
+      else
+        return usageError(kGtpName, "--engine takes main, greedy or random");
     } else if (a == "--weights" && hasValue) {
       weights = args[++i];
     } else if (a == "--book" && hasValue) {
@@ -216,7 +224,8 @@ int runGtp(const std::vector<std::string>& args) {
   EngineInitOptions options;
   if (!weights.empty()) options.weightsPath = weights;
   options.bookPath = engine.useBook ? book : std::string();
-  for (const std::string& e : initEngine(options).errors) std::fprintf(stderr, "vantel-cli: %s\n", e.c_str());
+  for (const std::string& e : initEngine(options).errors)
+    std::fprintf(stderr, "vantel-cli: %s\n", e.c_str());
   applyLevel(engine.settings, level);
   if (minutes >= 0) engine.settings.timeLimitMinutes = static_cast<uint8_t>(minutes);
   if (!engine.ctx->table.allocateTable(engine.settings.ttSizeIndex))
@@ -224,7 +233,12 @@ int runGtp(const std::vector<std::string>& args) {
   engine.clear();
 
   std::string line;
-  while (std::getline(std::cin, line)) {
+  for (LineRead read; (read = readBoundedLine(std::cin, line)) != LineRead::End;) {
+    if (read == LineRead::TooLong) {
+      std::printf("? line too long\n\n");
+      std::fflush(stdout);
+      continue;
+    }
     // Strip comments and control characters; skip empty lines.
     std::string clean;
     for (char ch : line) {
@@ -270,12 +284,16 @@ int runGtp(const std::vector<std::string>& args) {
     } else if (cmd == "play") {
       int side = 0;
       std::string error;
-      if (words.size() < 3 || !GtpEngine::parseColour(words[1], side)) fail("syntax error");
-      else if (!engine.play(side, words[2], error)) fail(error);
+      if (words.size() < 3 || !GtpEngine::parseColour(words[1], side))
+        fail("syntax error");
+      else if (!engine.play(side, words[2], error))
+        fail(error);
     } else if (cmd == "genmove") {
       int side = 0;
-      if (words.size() < 2 || !GtpEngine::parseColour(words[1], side)) fail("syntax error");
-      else answer = engine.genmove(side);
+      if (words.size() < 2 || !GtpEngine::parseColour(words[1], side))
+        fail("syntax error");
+      else
+        answer = engine.genmove(side);
     } else if (cmd == "undo") {
       if (engine.undoStack.empty()) {
         fail("cannot undo");
@@ -288,7 +306,8 @@ int runGtp(const std::vector<std::string>& args) {
       answer = engine.showboard();
     } else if (cmd == "time_settings") {
       int mainTime = 0;
-      if (words.size() < 2 || !parseInt(words[1], 0, 1000000, mainTime)) fail("syntax error");
+      if (words.size() < 2 || !parseInt(words[1], 0, 1000000, mainTime))
+        fail("syntax error");
       else {
         engine.mainTimeSeconds = mainTime;
         int m = (mainTime + 59) / 60;
@@ -303,8 +322,10 @@ int runGtp(const std::vector<std::string>& args) {
       } else if (engine.settings.timeLimitMinutes > 0) {
         int used = engine.settings.timeLimitMinutes * 60 - seconds;
         if (used < 0) used = 0;
-        if (side == kWhite) engine.game->clock.whiteUsedSeconds.store(used);
-        else engine.game->clock.blackUsedSeconds.store(used);
+        if (side == kWhite)
+          engine.game->clock.whiteUsedSeconds.store(used);
+        else
+          engine.game->clock.blackUsedSeconds.store(used);
       }
     } else if (cmd == "final_score") {
       answer = engine.finalScore();
