@@ -15,6 +15,7 @@
 
 #include "apps/vantel-cli/cli.h"
 #include "apps/vantel-cli/engine_player.h"
+#include "apps/vantel-cli/line_reader.h"
 #include "engine/board/board_text.h"
 #include "engine/eval/evaluate.h"
 #include "engine/search/driver.h"
@@ -173,7 +174,12 @@ int runGtp(const std::vector<std::string>& args) {
   engine.clear();
 
   std::string line;
-  while (std::getline(std::cin, line)) {
+  for (LineRead read; (read = readBoundedLine(std::cin, line)) != LineRead::End;) {
+    if (read == LineRead::TooLong) {
+      std::printf("? line too long\n\n");
+      std::fflush(stdout);
+      continue;
+    }
     // Strip comments and control characters; skip empty lines.
     std::string clean;
     for (char ch : line) {

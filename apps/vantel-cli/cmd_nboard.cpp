@@ -30,6 +30,7 @@
 
 #include "apps/vantel-cli/cli.h"
 #include "apps/vantel-cli/engine_player.h"
+#include "apps/vantel-cli/line_reader.h"
 #include "records/ggf.h"
 
 namespace vantel::cli {
@@ -291,26 +292,6 @@ class NboardSession {
   }
 };
 
-// Reads one line of at most kLineLimit characters; a longer one is read to
-// its end and reported as too long. Returns false at the end of input.
-bool readLine(std::string& line, bool& tooLong) {
-  line.clear();
-  tooLong = false;
-  int c;
-  bool any = false;
-  while ((c = std::getchar()) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() >= kLineLimit) {
-      tooLong = true;
-      continue;
-    }
-    if (c == '\r') continue;
-    line += static_cast<char>(c);
-  }
-  return any;
-}
-
 int runNboard(const std::vector<std::string>& args) {
   EngineOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -327,12 +308,12 @@ int runNboard(const std::vector<std::string>& args) {
   }
   NboardSession session(options);
   std::string line;
-  bool tooLong = false;
-  while (readLine(line, tooLong)) {
-    if (tooLong) {
+  for (LineRead read; (read = readBoundedLine(std::cin, line, kLineLimit)) != LineRead::End;) {
+    if (read == LineRead::TooLong) {
       NboardSession::status("line too long: ignored");
       continue;
     }
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
     if (!session.handle(line)) break;
   }
   return kExitOk;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/line_reader.h"
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
 #include "engine/engine_context.h"
@@ -90,8 +91,11 @@ int runSolve(const std::vector<std::string>& args) {
   int lineNumber = 0;
   uint64_t totalNodes = 0;
   int64_t totalMs = 0;
-  while (std::getline(*in, line)) {
+  for (LineRead read; (read = readBoundedLine(*in, line)) != LineRead::End;) {
     ++lineNumber;
+    if (read == LineRead::TooLong)
+      return runtimeError("line " + std::to_string(lineNumber) + ": longer than " +
+                          std::to_string(kMaxInputLine) + " characters");
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::string error;
     auto board = line.size() >= 66 ? parseBoardText(line.substr(0, 66), &error) : std::nullopt;

@@ -24,8 +24,8 @@ struct GtpRun {
 
 // Runs "vantel-cli gtp <arguments>" on a script of commands fed on stdin.
 GtpRun runGtp(const std::string& arguments, const std::string& script) {
-  const std::filesystem::path input =
-      std::filesystem::temp_directory_path() / ("vantel_gtp_" + std::to_string(::getpid()) + ".txt");
+  const std::filesystem::path input = std::filesystem::temp_directory_path() /
+                                      ("vantel_gtp_" + std::to_string(::getpid()) + ".txt");
   {
     std::ofstream out(input, std::ios::binary);
     out << script;
@@ -97,7 +97,8 @@ TEST_F(GtpCommand, AnswersCommandsAndRejectsBadInputWithoutChangingTheBoard) {
   const GtpRun r = runGtp("--no-book --level 51", script);
   EXPECT_EQ(r.exitCode, 0);
   ASSERT_EQ(r.answers.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.answers[i], expected[i]) << "answer " << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(r.answers[i], expected[i]) << "answer " << i;
 }
 
 TEST_F(GtpCommand, UndoRestoresTheBoardAfterMovesPassesAndGenmove) {
@@ -163,11 +164,20 @@ TEST_F(GtpCommand, GenmovePlaysALegalGameWithTheRandomEngine) {
 }
 
 TEST_F(GtpCommand, BadArgumentsAreUsageErrors) {
-  for (const char* arguments : {"--level 99", "--level", "--time-limit -1", "--engine deep", "--fast"}) {
+  for (const char* arguments :
+       {"--level 99", "--level", "--time-limit -1", "--engine deep", "--fast"}) {
     const GtpRun r = runGtp(arguments, "name\n");
     EXPECT_EQ(r.exitCode, 2) << arguments;
     EXPECT_TRUE(r.answers.empty()) << arguments;
   }
+}
+
+TEST_F(GtpCommand, ALineBeyondTheLimitIsAnsweredAndSkipped) {
+  const GtpRun r = runGtp("--no-book", "name " + std::string(100000, 'a') + "\nname\n");
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_EQ(r.answers.size(), 2u);
+  EXPECT_EQ(r.answers[0], "? line too long");
+  EXPECT_EQ(r.answers[1], "= Vantel");
 }
 
 }  // namespace

@@ -97,6 +97,20 @@ TEST_F(SearchCommands, SolveRejectsBadInput) {
   EXPECT_EQ(lines(r.out).size(), 1u) << r.out;
 }
 
+TEST_F(SearchCommands, SolveRefusesALineBeyondTheLimit) {
+  // A file without line ends is not read whole: its first line is too long.
+  const std::filesystem::path big =
+      std::filesystem::temp_directory_path() / "vantel_solve_no_line_ends.obf";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << std::string(kSmallPosition, 66) << std::string(1 << 20, 'X');
+  }
+  const CommandRun r = vantel::test::runShell(kCli + " solve " + big.string() + " 2>&1");
+  std::filesystem::remove(big);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("line 1: longer than 4096 characters"), std::string::npos) << r.out;
+}
+
 TEST_F(SearchCommands, SearchPrintsTheFinalReport) {
   const std::string start = "---------------------------OX------XO--------------------------- X";
   const CommandRun r = run("search --depth 4 \"" + start + "\"");

@@ -3,8 +3,11 @@
 // peer writes its move (or a line beginning with 'p' for a pass) to
 // "inmoves.txt"; the program reads it, deletes the file and answers in
 // "outmoves.txt" with its own move (two characters) or "pass". Each side
-// deletes the file it has read. After every game the program logs it in
-// "gamelog.txt", starts a new one and takes the other colour.
+// deletes the file it has read; a file that holds nothing yet (or a column
+// letter without its digit) is left for the peer to finish and read at a
+// later tick. After every game the program logs it in "gamelog.txt" (once
+// the game's last move has been handed to the peer), starts a new one and
+// takes the other colour.
 //
 // The program never blocks the window waiting for the peer: a message is
 // queued and handed over at the next tick at which "outmoves.txt" is gone
