@@ -64,11 +64,16 @@ inline void expectWellFormed(const MoveList& moves) {
   EXPECT_LE(moves.current(), length);
 }
 
-// A fresh directory under the build tree for one test.
+// A fresh directory under the build tree for one test. The running test's
+// name is part of the path, so tests of one fixture that ctest runs at the
+// same time never share it.
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name) {
-    path_ = std::filesystem::path(VANTEL_BINARY_DIR) / "test-scratch" / "records" / name;
+    std::string folder = name;
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+      folder += std::string("-") + test->test_suite_name() + "." + test->name();
+    path_ = std::filesystem::path(VANTEL_BINARY_DIR) / "test-scratch" / "records" / folder;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
