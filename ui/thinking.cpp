@@ -171,14 +171,8 @@ void App::waitForThinking() {
 BookStepResult App::bookStepFor(int colour, const GameBoard& root, int depthLimit,
                                 const Settings& jobSettings) {
   Settings settingsCopy = jobSettings;
-  BookUse use = consultBook(openingBook(), *jobGame_, settingsCopy, colour, root, depthLimit,
-                            engine_->eval.random);
-  BookStepResult step;
-  step.asked = use.asked;
-  step.value = use.value;
-  step.square = use.square;
-  step.candidates = use.candidates;
-  return step;
+  return toBookStep(consultBook(openingBook(), *jobGame_, settingsCopy, colour, root, depthLimit,
+                                engine_->eval.random));
 }
 
 int App::runDriver(const ThinkJob& job) {

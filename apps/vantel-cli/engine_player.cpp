@@ -86,14 +86,8 @@ ComputerMoveResult EnginePlayer::think(int side, const GameBoard& root, std::str
     host.bookStep = [this](int colour, const GameBoard& bookRoot, int depthLimit) {
       Settings copy = settings;
       copy.EngineKind = engineKind;
-      BookUse use =
-          consultBook(openingBook(), *game, copy, colour, bookRoot, depthLimit, ctx->eval.random);
-      BookStepResult step;
-      step.asked = use.asked;
-      step.value = use.value;
-      step.square = use.square;
-      step.candidates = use.candidates;
-      return step;
+      return toBookStep(
+          consultBook(openingBook(), *game, copy, colour, bookRoot, depthLimit, ctx->eval.random));
     };
   }
   ComputerMoveResult r = computerMove(*ctx, host, side, board, 0);

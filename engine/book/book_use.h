@@ -12,6 +12,7 @@
 #include "engine/board/random.h"
 #include "engine/book/book.h"
 #include "engine/game/current_game.h"
+#include "engine/search/search_state.h"
 
 namespace vantel {
 
@@ -28,5 +29,10 @@ struct BookUse {
 BookUse consultBook(const OpeningBook& book, const CurrentGame& game, Settings& settings, int side,
                     const GameBoard& board, int depthLimit, Random& random,
                     std::optional<uint32_t> seed = std::nullopt);
+
+// A book answer as the driver's book step takes it.
+inline BookStepResult toBookStep(const BookUse& use) {
+  return {use.asked, use.value, use.square, use.candidates};
+}
 
 }  // namespace vantel

@@ -116,14 +116,8 @@ TournamentJob::TournamentJob(EngineContext& ctx, const Settings& settings, Optio
   host_.game = &work_;
   host_.bookStep = [this](int colour, const GameBoard& root, int depthLimit) {
     Settings copy = settings_;
-    BookUse use =
-        consultBook(openingBook(), work_, copy, colour, root, depthLimit, ctx_.eval.random);
-    BookStepResult r;
-    r.asked = use.asked;
-    r.value = use.value;
-    r.square = use.square;
-    r.candidates = use.candidates;
-    return r;
+    return toBookStep(
+        consultBook(openingBook(), work_, copy, colour, root, depthLimit, ctx_.eval.random));
   };
   // A new, empty "tourney.txt".
   std::FILE* f = std::fopen(toolFilePath(options_.directory, kTourneyFileName).c_str(), "wb");
