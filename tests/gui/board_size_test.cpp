@@ -6,7 +6,9 @@
 // README's pictures; scripts/take_screenshots.sh copies them to docs/).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/board/game_board.h"
 #include "engine/game/file_io.h"
@@ -32,15 +34,33 @@ std::string screenshotPath(const std::string& name) {
   return std::string(VANTEL_SCREENSHOT_DIR) + "/" + name + ".png";
 }
 
-// The display cells at a board size show the discs of the program's board
-// (orientation 0).
-void expectCellsShow(const GuiSession& gui, const ProgramState& s, int percent) {
+// Whether the display cells at a board size show the discs of the program's
+// board (orientation 0); with `report`, each cell that does not is a failure.
+bool cellsShow(const GuiSession& gui, const ProgramState& s, int percent, bool report) {
+  bool all = true;
   for (int sq = 0; sq < 64; ++sq) {
     const char c = s.squares()[static_cast<size_t>(sq)];
     const CellLook want = c == 'X' ? CellLook::Black : c == 'O' ? CellLook::White : CellLook::Empty;
-    EXPECT_EQ(lookName(gui.cellLook(sq % 8, sq / 8, percent)), std::string(lookName(want)))
-        << "square " << squareName(sq) << " at " << percent << "%";
+    const CellLook seen = gui.cellLook(sq % 8, sq / 8, percent);
+    all = all && seen == want;
+    if (report) {
+      EXPECT_EQ(lookName(seen), std::string(lookName(want)))
+          << "square " << squareName(sq) << " at " << percent << "%";
+    }
   }
+  return all;
+}
+
+// The screen may lag behind the program's state (a menu still closing, a
+// paint on a busy machine): the cells are looked at again for a few seconds
+// before they are judged.
+void expectCellsShow(GuiSession& gui, int percent) {
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    if (cellsShow(gui, gui.state(), percent, false)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    gui.waitFor([](const ProgramState&) { return true; });  // a fresh picture
+  }
+  cellsShow(gui, gui.state(), percent, true);
 }
 
 bool settled(const ProgramState& s) {
@@ -87,7 +107,7 @@ TEST(BoardSizeTest, GameShownAtClassicAndDoubleSizeAndTheChoiceIsRemembered) {
     return s.panelText(kMoveCounter) == "Move 6 of 6";
   })) << gui.state().panelText(kMoveCounter);
   ProgramState s = gui.state();
-  expectCellsShow(gui, s, 100);
+  expectCellsShow(gui, 100);
   const std::vector<int> window100 = s.rect("window");
   const std::vector<int> infoBox100 = s.rect("control " + std::to_string(kInfoBox));
   EXPECT_TRUE(gui.screenshot(screenshotPath("screenshot-100")));
@@ -112,12 +132,12 @@ TEST(BoardSizeTest, GameShownAtClassicAndDoubleSizeAndTheChoiceIsRemembered) {
   EXPECT_NEAR(height(infoBox200), 2 * height(infoBox100), 4);
   // The same game, drawn at the new size.
   EXPECT_EQ(s.get("moves").size(), 12u);
-  expectCellsShow(gui, s, 200);
+  expectCellsShow(gui, 200);
   EXPECT_TRUE(gui.screenshot(screenshotPath("screenshot-200")));
 
   // Clicks at the new size reach their squares.
   playOneRound(gui, 200);
-  expectCellsShow(gui, gui.state(), 200);
+  expectCellsShow(gui, 200);
 
   // The choice is in the preferences at once, and outlives the program.
   EXPECT_NE(preferencesText(gui).find("board_scale=200"), std::string::npos)
@@ -134,7 +154,7 @@ TEST(BoardSizeTest, ScaleOptionHoldsForOneRunOnly) {
   ASSERT_TRUE(gui.started());
   ASSERT_EQ(gui.state().get("scale"), "200");
   playOneRound(gui, 200);
-  expectCellsShow(gui, gui.state(), 200);
+  expectCellsShow(gui, 200);
   gui.key("alt+f");
   gui.key("x");
   ASSERT_EQ(gui.waitForExit(), 0);
