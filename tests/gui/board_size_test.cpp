@@ -1,9 +1,10 @@
 // The board sizes in the real window: the same game shown at 100% and, after
 // Options > Board Size > 200%, at twice the size — the window, the panel's
 // controls and the cells all grow, clicks still reach their squares, and the
-// choice is remembered; `--scale` holds for one run only. The pictures of
-// both sizes are saved as screenshot-100.png and screenshot-200.png (the
-// README's pictures; scripts/take_screenshots.sh copies them to docs/).
+// choice is remembered; `--scale` holds for one run only, and a smaller size
+// shrinks the window back. The pictures of both sizes are saved as
+// screenshot-100.png and screenshot-200.png (the README's pictures;
+// scripts/take_screenshots.sh copies them to docs/).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -149,16 +150,36 @@ TEST(BoardSizeTest, GameShownAtClassicAndDoubleSizeAndTheChoiceIsRemembered) {
       << preferencesText(gui);
 }
 
-TEST(BoardSizeTest, ScaleOptionHoldsForOneRunOnly) {
+TEST(BoardSizeTest, ScaleOptionIsNotRememberedAndTheMenuShrinksTheWindowBack) {
   GuiSession gui(fastSettings(), {"--scale", "200"});
   ASSERT_TRUE(gui.started());
   ASSERT_EQ(gui.state().get("scale"), "200");
+  const std::vector<int> window200 = gui.state().rect("window");
   playOneRound(gui, 200);
   expectCellsShow(gui, 200);
+  EXPECT_EQ(preferencesText(gui).find("board_scale"), std::string::npos) << preferencesText(gui);
+
+  // Options > Board Size > 100%: the classic window again, clicks at its cells.
+  gui.key("alt+o");
+  gui.key("z");
+  gui.key("Return");
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) { return s.get("scale") == "100"; }))
+      << gui.state().get("scale");
+  ASSERT_TRUE(gui.waitFor(
+      [&](const ProgramState& s) { return width(s.rect("window")) < width(window200) * 6 / 10; }));
+  const std::vector<int> window100 = gui.state().rect("window");
+  EXPECT_NEAR(2 * width(window100), width(window200), width(window100) / 20);
+  EXPECT_NEAR(2 * height(window100), height(window200), height(window100) / 20);
+  expectCellsShow(gui, 100);
+  playOneRound(gui, 100);
+  expectCellsShow(gui, 100);
+
+  // Only the menu's choice is remembered.
   gui.key("alt+f");
   gui.key("x");
   ASSERT_EQ(gui.waitForExit(), 0);
-  EXPECT_EQ(preferencesText(gui).find("board_scale"), std::string::npos) << preferencesText(gui);
+  EXPECT_NE(preferencesText(gui).find("board_scale=100"), std::string::npos)
+      << preferencesText(gui);
 }
 
 }  // namespace
