@@ -109,6 +109,10 @@ struct DialogTemplate {
   int width = 0;
   int height = 0;
   std::vector<DialogControl> controls;
+  // The board size in percent (ui/scale.h): the font's points and every
+  // position and size grow by this factor, the dialog units being those of
+  // the font at its own points.
+  int scalePercent = 100;
 };
 
 // A drawing surface in pixels: the main window's client area, or an
@@ -250,6 +254,18 @@ class Platform {
   virtual int runMessageLoop() = 0;
   virtual void setCursor(CursorShape shape) = 0;
 
+  // Board size. The pictures drawn from now on (bitmaps and disc cursors)
+  // are those rendered at `percent` of their classic size; 100 at start.
+  virtual void setPictureScale(int percent) = 0;
+  // Gives the main window a new outer size; the whole window is painted
+  // again.
+  virtual void resizeMainWindow(int outerWidth, int outerHeight) = 0;
+  // How many of the window system's pixels make one pixel of a 96-dpi
+  // screen, on the display that shows the main window (the first display
+  // before there is one). Where the window system enlarges everything
+  // itself, its pixels already have that size and this is 1.
+  virtual double displayScale() const = 0;
+
   // The side panel: a modeless child dialog of the main window at `where`
   // (pixels of the main window's client area).
   virtual void createPanel(const DialogTemplate& panel, const PixelRect& where) = 0;
@@ -258,6 +274,10 @@ class Platform {
   virtual std::string panelText(int controlId) const = 0;
   // Has an owner-drawn control drawn again (onPanelOwnerDraw follows).
   virtual void redrawPanelControl(int controlId) = 0;
+  // Moves the panel to `where` and lays its controls out again from the
+  // template it was created from, at the template's font and scale; the
+  // controls keep their texts.
+  virtual void layoutPanel(const DialogTemplate& panel, const PixelRect& where) = 0;
 
   // Modal dialogs; runDialog returns the value passed to DialogContext::end.
   virtual int runDialog(const DialogTemplate& dialog, DialogHandler& handler) = 0;

@@ -11,12 +11,19 @@
 //
 // Labels: the coordinate letters and digits are stroked from line segments
 // and elliptic arcs with round ends, anti-aliased by distance.
+//
+// Sizes: every length is given for the classic board (32-pixel cells) and
+// multiplied by the board size's factor, with the cells, the frame and the
+// labels placed by the board geometry of ui/scale.h, so each size is drawn
+// at its own resolution. At 100% every factor is exactly 1.
 #include "resources/picture_render.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+
+#include "ui/scale.h"
 
 namespace vantel {
 namespace {
@@ -103,24 +110,32 @@ const Colour kLabelInk = rgb8(214, 220, 226);
 const Colour kWhiteFace = rgb8(244, 244, 238);
 const Colour kBlackFace = rgb8(20, 21, 24);
 
-constexpr int kCell = 32;
+// The size the pictures are drawn at: the board geometry and the factor k
+// that every classic length is multiplied by.
+struct Size {
+  BoardGeometry board;
+  double k = 1.0;
+  explicit Size(int percent) : board(boardGeometry(percent)), k(percent / 100.0) {}
+};
 
 // ---------------------------------------------------------------------------
 // Board cells
 
-// The colour of pixel (x, y) of an empty cell. The grid line runs along the
-// cell's top and left edges; the board frame closes the last column and row.
-Colour feltPixel(int x, int y) {
-  if (x == 0 || y == 0) return kGridLine;
+// The colour of pixel (x, y) of an empty cell. The grid line (lw pixels
+// wide) runs along the cell's top and left edges; the board frame closes the
+// last column and row.
+Colour feltPixel(int x, int y, int lw) {
+  if (x < lw || y < lw) return kGridLine;
   // A faint lighter line inside the grid line gives the grooves some relief.
-  if (x == 1 || y == 1) return mix(kFelt, rgb8(255, 255, 255), 0.06);
+  if (x < 2 * lw || y < 2 * lw) return mix(kFelt, rgb8(255, 255, 255), 0.06);
   return kFelt;
 }
 
-Canvas emptyCell() {
-  Canvas c(kCell, kCell, kFelt);
-  for (int y = 0; y < kCell; ++y)
-    for (int x = 0; x < kCell; ++x) c.colour[c.at(x, y)] = feltPixel(x, y);
+Canvas emptyCell(const Size& size) {
+  const int cell = size.board.cell;
+  Canvas c(cell, cell, kFelt);
+  for (int y = 0; y < cell; ++y)
+    for (int x = 0; x < cell; ++x) c.colour[c.at(x, y)] = feltPixel(x, y, size.board.gridLine);
   return c;
 }
 
@@ -238,43 +253,44 @@ DiscPixel discPixel(int x, int y, double cx, double cy, double theta, const Disc
   return out;
 }
 
-// Box blur of radius 1, applied twice (close to a small Gaussian).
-std::vector<double> blur(const std::vector<double>& in, int w, int h) {
+// Box blur of radius r, applied twice (close to a small Gaussian).
+std::vector<double> blur(const std::vector<double>& in, int w, int h, int r) {
   std::vector<double> a = in, b(in.size());
   for (int pass = 0; pass < 2; ++pass) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         double s = 0;
-        for (int dx = -1; dx <= 1; ++dx) {
+        for (int dx = -r; dx <= r; ++dx) {
           int xx = std::clamp(x + dx, 0, w - 1);
           s += a[static_cast<size_t>(y * w + xx)];
         }
-        b[static_cast<size_t>(y * w + x)] = s / 3;
+        b[static_cast<size_t>(y * w + x)] = s / (2 * r + 1);
       }
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         double s = 0;
-        for (int dy = -1; dy <= 1; ++dy) {
+        for (int dy = -r; dy <= r; ++dy) {
           int yy = std::clamp(y + dy, 0, h - 1);
           s += b[static_cast<size_t>(yy * w + x)];
         }
-        a[static_cast<size_t>(y * w + x)] = s / 3;
+        a[static_cast<size_t>(y * w + x)] = s / (2 * r + 1);
       }
   }
   return a;
 }
 
-// Draws a disc turned by theta, centred at (cx, cy), with its shadow.
+// Draws a disc turned by theta, centred at (cx, cy), with its shadow; the
+// shadow's offset and blur grow with k.
 void drawDisc(Canvas& canvas, double cx, double cy, double theta, const DiscShape& shape,
-              double shadowStrength) {
+              double shadowStrength, double k = 1.0) {
   const int w = canvas.width, h = canvas.height;
   if (shadowStrength > 0) {
     std::vector<double> mask(static_cast<size_t>(w * h));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         mask[static_cast<size_t>(y * w + x)] =
-            discPixel(x, y, cx + 1.2, cy + 1.8, theta, shape).coverage;
-    mask = blur(mask, w, h);
+            discPixel(x, y, cx + 1.2 * k, cy + 1.8 * k, theta, shape).coverage;
+    mask = blur(mask, w, h, std::max(1, static_cast<int>(std::lround(k))));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         canvas.blend(x, y, {0, 0, 0}, shadowStrength * mask[static_cast<size_t>(y * w + x)]);
@@ -286,12 +302,19 @@ void drawDisc(Canvas& canvas, double cx, double cy, double theta, const DiscShap
     }
 }
 
-// The centre of a cell's inner area (the grid line takes the first row and column).
-constexpr double kCellCentre = 16.5;
+// The centre of a cell's inner area (the grid line takes the first rows and
+// columns): 16.5 on the classic board.
+double cellCentre(const Size& size) { return (size.board.gridLine + size.board.cell) / 2.0; }
 
-Canvas discCell(double theta) {
-  Canvas c = emptyCell();
-  drawDisc(c, kCellCentre, kCellCentre, theta, DiscShape{}, 0.45);
+Canvas discCell(double theta, const Size& size) {
+  Canvas c = emptyCell(size);
+  const DiscShape classic;
+  DiscShape shape;
+  shape.radius = classic.radius * size.k;
+  shape.halfThickness = classic.halfThickness * size.k;
+  shape.rimRound = classic.rimRound * size.k;
+  const double centre = cellCentre(size);
+  drawDisc(c, centre, centre, theta, shape, 0.45, size.k);
   return c;
 }
 
@@ -388,12 +411,16 @@ std::vector<Stroke> glyphStrokes(char ch) {
   }
 }
 
-Canvas labelPicture(char ch, Colour background) {
-  Canvas c(16, 16, background);
-  const std::vector<Stroke> strokes = glyphStrokes(ch);
-  const double halfWidth = 0.8;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
+Canvas labelPicture(char ch, Colour background, const Size& size) {
+  const int side = size.board.label;
+  const double k = side / 16.0;
+  Canvas c(side, side, background);
+  std::vector<Stroke> strokes = glyphStrokes(ch);
+  for (Stroke& s : strokes)
+    for (auto& point : s.points) point = {point[0] * k, point[1] * k};
+  const double halfWidth = 0.8 * k;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
       double px = x + 0.5, py = y + 0.5, best = 1e9;
       for (const Stroke& s : strokes)
         for (size_t k = 1; k < s.points.size(); ++k)
@@ -405,67 +432,71 @@ Canvas labelPicture(char ch, Colour background) {
 }
 
 // ---------------------------------------------------------------------------
-// The board frame (340 x 335), drawn at (22, 13) of the window. The cells sit
-// at (42, 41) inside it; the labels at (x, 11) above and (11, y) to the left.
+// The board frame (340 x 335 on the classic board), drawn at (22, 13) of the
+// window. The cells sit at (42, 41) inside it; the labels at (x, 11) above
+// and (11, y) to the left.
 
-constexpr int kFrameWidth = 340;
-constexpr int kFrameHeight = 335;
-constexpr int kGridLeft = 42;
-constexpr int kGridTop = 41;
-
-Canvas boardFrame() {
-  Canvas c(kFrameWidth, kFrameHeight, kWindowGrey);
-  const double x0 = 0.5, y0 = 0.5, x1 = kFrameWidth - 0.5, y1 = kFrameHeight - 0.5, r = 14;
-  for (int y = 0; y < kFrameHeight; ++y)
-    for (int x = 0; x < kFrameWidth; ++x) {
+Canvas boardFrame(const Size& size) {
+  const BoardGeometry& g = size.board;
+  const double k = size.k;
+  const int frameWidth = g.pictureWidth, frameHeight = g.pictureHeight;
+  const int gridLeft = g.cellsLeft - g.pictureLeft, gridTop = g.cellsTop - g.pictureTop;
+  const int cell = g.cell, lw = g.gridLine;
+  Canvas c(frameWidth, frameHeight, kWindowGrey);
+  const double x0 = 0.5, y0 = 0.5, x1 = frameWidth - 0.5, y1 = frameHeight - 0.5, r = 14 * k;
+  const double bevel = 3.0 * k;
+  for (int y = 0; y < frameHeight; ++y)
+    for (int x = 0; x < frameWidth; ++x) {
       double px = x + 0.5, py = y + 0.5;
       double d = roundedRectDistance(px, py, x0, y0, x1, y1, r);
       if (d > 1) continue;
       // A bevel: lighter towards the top left edge, darker towards the bottom right.
       Colour col = kFrame;
       double depth = -d;
-      if (depth < 3.0) {
+      if (depth < bevel) {
         double e = 1e-3;
         double gx = roundedRectDistance(px + e, py, x0, y0, x1, y1, r) - d;
         double gy = roundedRectDistance(px, py + e, x0, y0, x1, y1, r) - d;
         double len = std::hypot(gx, gy);
         double facing = len > 0 ? -(gx + gy) / len / std::sqrt(2.0) : 0;  // +1 top left
-        double k = (3.0 - depth) / 3.0;
-        col = facing > 0 ? mix(kFrame, rgb8(255, 255, 255), 0.22 * facing * k)
-                         : mix(kFrame, rgb8(0, 0, 0), -0.45 * facing * k);
+        double t = (bevel - depth) / bevel;
+        col = facing > 0 ? mix(kFrame, rgb8(255, 255, 255), 0.22 * facing * t)
+                         : mix(kFrame, rgb8(0, 0, 0), -0.45 * facing * t);
       }
       c.blend(x, y, col, smoothCoverage(d));
     }
 
   // The recess around the playing area, with a lighter lip around it.
-  const double lx0 = kGridLeft - 4, ly0 = kGridTop - 4;
-  const double lx1 = kGridLeft + 8 * kCell + 5, ly1 = kGridTop + 8 * kCell + 5;
-  for (int y = 0; y < kFrameHeight; ++y)
-    for (int x = 0; x < kFrameWidth; ++x) {
-      double d = roundedRectDistance(x + 0.5, y + 0.5, lx0, ly0, lx1, ly1, 3);
+  const double lx0 = gridLeft - 4 * k, ly0 = gridTop - 4 * k;
+  const double lx1 = gridLeft + 8 * cell + 5 * k, ly1 = gridTop + 8 * cell + 5 * k;
+  const double lip = 2.5 * k;
+  for (int y = 0; y < frameHeight; ++y)
+    for (int x = 0; x < frameWidth; ++x) {
+      double d = roundedRectDistance(x + 0.5, y + 0.5, lx0, ly0, lx1, ly1, 3 * k);
       if (d < 0) {
         c.blend(x, y, kFrameLip, 1.0);
-      } else if (d < 2.5) {
-        c.blend(x, y, mix(kFrame, rgb8(255, 255, 255), 0.10), (2.5 - d) / 2.5 * 0.8);
+      } else if (d < lip) {
+        c.blend(x, y, mix(kFrame, rgb8(255, 255, 255), 0.10), (lip - d) / lip * 0.8);
       }
     }
 
   // The playing area as the cells draw it, closed by a last grid line on the
   // right and at the bottom.
-  for (int y = 0; y <= 8 * kCell; ++y)
-    for (int x = 0; x <= 8 * kCell; ++x) {
-      Colour col = (x == 8 * kCell || y == 8 * kCell) ? kGridLine : feltPixel(x % kCell, y % kCell);
-      c.colour[c.at(kGridLeft + x, kGridTop + y)] = col;
-      c.alpha[c.at(kGridLeft + x, kGridTop + y)] = 1;
+  for (int y = 0; y < 8 * cell + lw; ++y)
+    for (int x = 0; x < 8 * cell + lw; ++x) {
+      Colour col = (x >= 8 * cell || y >= 8 * cell) ? kGridLine : feltPixel(x % cell, y % cell, lw);
+      c.colour[c.at(gridLeft + x, gridTop + y)] = col;
+      c.alpha[c.at(gridLeft + x, gridTop + y)] = 1;
     }
 
   // Star points where the central lines cross.
+  const int reach = static_cast<int>(std::ceil(4 * k));
   for (int sy : {2, 6})
     for (int sx : {2, 6}) {
-      double cx = kGridLeft + sx * kCell + 0.5, cy = kGridTop + sy * kCell + 0.5;
-      for (int y = static_cast<int>(cy) - 4; y <= static_cast<int>(cy) + 4; ++y)
-        for (int x = static_cast<int>(cx) - 4; x <= static_cast<int>(cx) + 4; ++x) {
-          double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - 2.2;
+      double cx = gridLeft + sx * cell + lw / 2.0, cy = gridTop + sy * cell + lw / 2.0;
+      for (int y = static_cast<int>(cy) - reach; y <= static_cast<int>(cy) + reach; ++y)
+        for (int x = static_cast<int>(cx) - reach; x <= static_cast<int>(cx) + reach; ++x) {
+          double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - 2.2 * k;
           c.blend(x, y, kGridLine, smoothCoverage(d));
         }
     }
@@ -475,34 +506,40 @@ Canvas boardFrame() {
 // ---------------------------------------------------------------------------
 // Legal-move mark, cursors, icon
 
-Canvas markedCell() {
-  Canvas c = emptyCell();
-  const double cx = kCellCentre, cy = kCellCentre;
-  for (int y = 0; y < kCell; ++y)
-    for (int x = 0; x < kCell; ++x) {
+Canvas markedCell(const Size& size) {
+  Canvas c = emptyCell(size);
+  const double cx = cellCentre(size), cy = cellCentre(size), k = size.k;
+  const int cell = size.board.cell;
+  for (int y = 0; y < cell; ++y)
+    for (int x = 0; x < cell; ++x) {
       double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
       // A pale dot with a darker ring, readable on the felt.
-      c.blend(x, y, rgb8(10, 50, 28), 0.55 * smoothCoverage(d - 5.6));
-      c.blend(x, y, rgb8(196, 236, 160), 0.9 * smoothCoverage(d - 4.4));
+      c.blend(x, y, rgb8(10, 50, 28), 0.55 * smoothCoverage(d - 5.6 * k));
+      c.blend(x, y, rgb8(196, 236, 160), 0.9 * smoothCoverage(d - 4.4 * k));
     }
   return c;
 }
 
-Canvas discCursor(bool white) {
-  Canvas c(32, 32, {0, 0, 0}, 0.0);
+// The disc cursors: 32 x 32 on the classic board, the hot spot in the middle.
+int cursorSide(const Size& size) { return scaled(32, size.board.percent); }
+
+Canvas discCursor(bool white, const Size& size) {
+  const int side = cursorSide(size);
+  const double k = size.k, middle = side / 2.0;
+  Canvas c(side, side, {0, 0, 0}, 0.0);
   DiscShape shape;
-  shape.radius = 9.0;
-  shape.halfThickness = 1.2;
-  shape.rimRound = 2.4;
+  shape.radius = 9.0 * k;
+  shape.halfThickness = 1.2 * k;
+  shape.rimRound = 2.4 * k;
   const double theta = white ? 0.0 : kPi;
   // An outline in the contrasting tone keeps the cursor visible on discs of its own colour.
   const Colour outline = white ? rgb8(40, 40, 40) : rgb8(200, 200, 200);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      double d = std::hypot(x + 0.5 - 16.0, y + 0.5 - 16.0) - (shape.radius + 1.0);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      double d = std::hypot(x + 0.5 - middle, y + 0.5 - middle) - (shape.radius + 1.0 * k);
       c.blend(x, y, outline, smoothCoverage(d));
     }
-  drawDisc(c, 16.0, 16.0, theta, shape, 0.0);
+  drawDisc(c, middle, middle, theta, shape, 0.0, k);
   return c;
 }
 
@@ -514,7 +551,8 @@ Canvas iconPicture(int size = 64) {
   Canvas c(size, size, {0, 0, 0}, 0.0);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      double d = roundedRectDistance(x + 0.5, y + 0.5, 1 * k, 1 * k, size - 1 * k, size - 1 * k, 10 * k);
+      double d =
+          roundedRectDistance(x + 0.5, y + 0.5, 1 * k, 1 * k, size - 1 * k, size - 1 * k, 10 * k);
       c.blend(x, y, d > -2 * k ? kGridLine : kFelt, smoothCoverage(d));
     }
   DiscShape shape;
@@ -530,23 +568,25 @@ Canvas iconPicture(int size = 64) {
 
 }  // namespace
 
-std::vector<RenderedPicture> renderAllPictures() {
+std::vector<RenderedPicture> renderAllPictures(int percent) {
+  const Size size(percent);
   std::vector<RenderedPicture> out;
-  out.push_back(discCell(0.0).toPicture("whiteb", false));
-  out.push_back(discCell(kPi).toPicture("blackb", false));
-  out.push_back(emptyCell().toPicture("squareb", false));
-  out.push_back(markedCell().toPicture("msquareb", false));
+  out.push_back(discCell(0.0, size).toPicture("whiteb", false));
+  out.push_back(discCell(kPi, size).toPicture("blackb", false));
+  out.push_back(emptyCell(size).toPicture("squareb", false));
+  out.push_back(markedCell(size).toPicture("msquareb", false));
   // flip1 shows the white side turned a seventh of the way, flip6 the black
   // side a seventh short of lying flat. The disc turns its face towards the
   // light as it rises, so the white frames stay bright.
   for (int k = 1; k <= 6; ++k)
-    out.push_back(discCell(-k * kPi / 7).toPicture("flip" + std::to_string(k), false));
-  out.push_back(boardFrame().toPicture("boardb", false));
+    out.push_back(discCell(-k * kPi / 7, size).toPicture("flip" + std::to_string(k), false));
+  out.push_back(boardFrame(size).toPicture("boardb", false));
   for (char ch : std::string("abcdefgh12345678"))
-    out.push_back(labelPicture(ch, kFrame).toPicture(std::string("label") + ch, false));
-  out.push_back(discCursor(true).toPicture("wcursor", true, 16, 16));
-  out.push_back(discCursor(false).toPicture("bcursor", true, 16, 16));
-  out.push_back(iconPicture().toPicture("VantelIcon", true));
+    out.push_back(labelPicture(ch, kFrame, size).toPicture(std::string("label") + ch, false));
+  const int hot = cursorSide(size) / 2;
+  out.push_back(discCursor(true, size).toPicture("wcursor", true, hot, hot));
+  out.push_back(discCursor(false, size).toPicture("bcursor", true, hot, hot));
+  out.push_back(iconPicture(scaled(64, percent)).toPicture("VantelIcon", true));
   return out;
 }
 

@@ -4,8 +4,9 @@
 // as lit three-dimensional counters with anti-aliased edges and a soft
 // shadow, so the same code gives every frame of the flip.
 //
-// The picture generator runs this at build time and embeds the pixels in the
-// window program; nothing here is needed at run time.
+// The picture generator runs this at build time for the classic board size
+// and embeds the pixels in the window program; the window program runs it
+// for the other board sizes when one is chosen (ui/scale.h).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,9 @@ struct RenderedPicture {
   std::vector<uint8_t> rgba;  // width * height * 4 bytes, top row first
 };
 
-// All pictures, in a fixed order.
-std::vector<RenderedPicture> renderAllPictures();
+// All pictures at a board size in percent of the classic one, in a fixed
+// order. Cells, frame, labels, cursors and icon all grow by the factor.
+std::vector<RenderedPicture> renderAllPictures(int percent = 100);
 
 // The program's icon drawn at size x size pixels (the desktop's icon sizes).
 RenderedPicture renderIcon(int size);

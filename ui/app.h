@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,6 +38,8 @@
 namespace vantel {
 
 inline constexpr const char* kMainTitle = "Vantel 3.5 Othello";
+// The preferences key of the board size chosen from the menu (percent).
+inline constexpr const char* kBoardScaleKey = "board_scale";
 // The answer to table statistics asked for while the computer thinks.
 inline constexpr const char* kTableBusyText =
     "The table is in use while the computer thinks; ask again when it has stopped.";
@@ -94,7 +97,9 @@ class App : public WindowHandler {
   // one of them changes and at the end of the program.
   Preferences preferences;
   std::string preferencesPath = kPreferencesFileName;
-  // The board size in percent of the classic layout (100 = 680 x 580).
+  // The board size in percent of the classic layout (100 = 680 x 580), one
+  // of kBoardScales (ui/scale.h). Set before openWindow; setBoardScale
+  // changes it afterwards.
   int scalePercent = 100;
 
   // Creates the main window, the side panel and the 40 ms timer, sets the
@@ -102,6 +107,17 @@ class App : public WindowHandler {
   // game `startGamePath` when one is named (without a dialog or a title
   // change), before the timer starts and the window shows.
   bool openWindow(const std::string& startGamePath = {});
+
+  // --- Board size ----------------------------------------------------------
+  // The size to start with: the command line's, else the one last chosen
+  // from the menu (kBoardScaleKey of the preferences), else the offered size
+  // nearest to the display's scale.
+  int startScale(std::optional<int> commandLine) const;
+  // Shows the window at another size at once: pictures, window size, side
+  // panel and the menu's check mark follow, and the window is painted again.
+  void setBoardScale(int percent);
+  // A dialog template at the current size.
+  DialogTemplate atScale(DialogTemplate dialog) const;
 
   // --- Game flow ---------------------------------------------------------
   void resetGame();

@@ -7,19 +7,9 @@
 
 namespace vantel {
 
-namespace {
-
-constexpr int kCellsLeft = 64;
-constexpr int kCellsTop = 54;
-constexpr int kCell = 32;
-constexpr int kLabel = 16;
-// The labels sit in the frame's margin, clear of the playing area's lip.
-constexpr int kTopLabelsY = 24;
-constexpr int kLeftLabelsX = 33;
-
-}  // namespace
-
-std::array<CoordinateLabel, 16> coordinateLabels(int orientation) {
+std::array<CoordinateLabel, 16> coordinateLabels(int orientation, int percent) {
+  // The labels sit in the frame's margin, clear of the playing area's lip.
+  const BoardGeometry g = boardGeometry(percent);
   const bool digitsOnTop = (orientation & 1) != 0;
   const bool reversed = (orientation & 2) != 0;
   std::array<CoordinateLabel, 16> labels{};
@@ -28,15 +18,15 @@ std::array<CoordinateLabel, 16> coordinateLabels(int orientation) {
     const char letter = static_cast<char>('a' + index);
     const char digit = static_cast<char>('1' + index);
     labels[static_cast<size_t>(k)] = {digitsOnTop ? digit : letter,
-                                      kCellsLeft + kCell * k + (kCell - kLabel) / 2, kTopLabelsY};
-    labels[static_cast<size_t>(8 + k)] = {digitsOnTop ? letter : digit, kLeftLabelsX,
-                                          kCellsTop + kCell * k + (kCell - kLabel) / 2};
+                                      g.cellX(k) + (g.cell - g.label) / 2, g.topLabelsY};
+    labels[static_cast<size_t>(8 + k)] = {digitsOnTop ? letter : digit, g.leftLabelsX,
+                                          g.cellY(k) + (g.cell - g.label) / 2};
   }
   return labels;
 }
 
-void drawCoordinates(Canvas& canvas, int orientation) {
-  for (const CoordinateLabel& label : coordinateLabels(orientation))
+void drawCoordinates(Canvas& canvas, int orientation, int percent) {
+  for (const CoordinateLabel& label : coordinateLabels(orientation, percent))
     canvas.drawBitmap(std::string("label") + label.text, label.x, label.y);
 }
 

@@ -2,13 +2,15 @@
 // above the top row and left of the first column, as the current orientation
 // shows them (turned boards put digits on top or count backwards). Each label
 // is a 16 x 16 picture ("labela" .. "labelh", "label1" .. "label8") centred on
-// its column or row, in the board frame's margin.
+// its column or row, in the board frame's margin; all of it grows with the
+// board size (ui/scale.h).
 #pragma once
 
 #include <array>
 #include <string>
 
 #include "platform/platform.h"
+#include "ui/scale.h"
 
 namespace vantel {
 
@@ -19,8 +21,8 @@ struct CoordinateLabel {
 };
 
 // The 8 labels above display columns 0..7, then the 8 left of display rows 0..7.
-std::array<CoordinateLabel, 16> coordinateLabels(int orientation);
+std::array<CoordinateLabel, 16> coordinateLabels(int orientation, int percent = kClassicScale);
 
-void drawCoordinates(Canvas& canvas, int orientation);
+void drawCoordinates(Canvas& canvas, int orientation, int percent = kClassicScale);
 
 }  // namespace vantel

@@ -1,19 +1,20 @@
 // The board on screen: 8 x 8 cells of 32-pixel bitmaps from (64, 54), in one
 // of four orientations, the white frame of the marked square, and the flip
 // animation from `previousBoard` to `board` over six frames driven by the
-// tick. Also the painting of the whole main window.
+// tick. Also the painting of the whole main window. Every position is that
+// of the board geometry at the current board size (ui/scale.h); at 100% it
+// is the classic one.
 #include <string>
 
 #include "ui/app.h"
 #include "ui/board_coordinates.h"
+#include "ui/layout.h"
+#include "ui/scale.h"
 
 namespace vantel {
 
 namespace {
 
-constexpr int kCellsLeft = 64;
-constexpr int kCellsTop = 54;
-constexpr int kCell = 32;
 constexpr Rgb kBackground = 0x444444;
 constexpr Rgb kFrameColour = 0xFFFFFF;
 
@@ -56,9 +57,10 @@ int App::squareAt(int x, int y) const {
   // The coordinate labels lie in the frame left of and above the cells: a
   // click there is no square (the truncating division below would otherwise
   // count those strips as the first column and row).
-  if (x < kCellsLeft || y < kCellsTop) return -1;
-  int i = (x - kCellsLeft) / kCell;
-  int j = (y - (kCellsTop + 2)) / kCell;
+  const BoardGeometry g = boardGeometry(scalePercent);
+  if (x < g.cellsLeft || y < g.cellsTop) return -1;
+  int i = (x - g.cellsLeft) / g.cell;
+  int j = (y - g.hitTop) / g.cell;
   if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
   return squareOfCell(settings.boardOrientation, i, j);
 }
@@ -66,11 +68,12 @@ int App::squareAt(int x, int y) const {
 void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
   const int orientation = settings.boardOrientation;
   const int frame = game.animationFrame;
-  if (!animating) drawCoordinates(canvas, orientation);
+  const BoardGeometry g = boardGeometry(scalePercent);
+  if (!animating) drawCoordinates(canvas, orientation, scalePercent);
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 8; ++j) {
       int s = squareOfCell(orientation, i, j);
-      int x = kCellsLeft + kCell * i, y = kCellsTop + kCell * j;
+      int x = g.cellX(i), y = g.cellY(j);
       int now = board[s];
       std::string name;
       if (animating) {
@@ -102,9 +105,10 @@ void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
   if (!animating && marked >= 0 && marked <= 63) {
     int dc = 0, dr = 0;
     cellOfSquare(orientation, marked, dc, dr);
-    canvas.frameRect({kCellsLeft + kCell * dc, kCellsTop + kCell * dr,
-                      kCellsLeft + kCell + kCell * dc, kCellsTop + kCell + kCell * dr},
-                     kFrameColour);
+    // One pixel wide on the classic board, as wide as the grid lines on the others.
+    for (int t = 0; t < g.gridLine; ++t)
+      canvas.frameRect({g.cellX(dc) + t, g.cellY(dr) + t, g.cellX(dc + 1) - t, g.cellY(dr + 1) - t},
+                       kFrameColour);
   }
 }
 
@@ -134,8 +138,10 @@ void App::animationStep() {
 
 void App::onPaint(Canvas& canvas) {
   collectThreadResults();
-  canvas.fillRect({0, 0, 680, 580}, kBackground);
-  canvas.drawBitmap("boardb", 22, 13);
+  const BoardGeometry g = boardGeometry(scalePercent);
+  canvas.fillRect({0, 0, mainWindowWidth(scalePercent), mainWindowHeight(scalePercent)},
+                  kBackground);
+  canvas.drawBitmap("boardb", g.pictureLeft, g.pictureTop);
   drawCells(canvas, game.board, false);
 }
 

@@ -1,12 +1,15 @@
 // Reading the window program's command line.
 #include "ui/command_line.h"
 
+#include "ui/scale.h"
+
 namespace vantel {
 
 const char* const kProgramUsage =
-    "usage: vantel [--workdir DIR] [GAME.vt3]\n"
+    "usage: vantel [--workdir DIR] [--scale PERCENT] [GAME.vt3]\n"
     "  --workdir DIR   use DIR as the working directory (default: $XDG_DATA_HOME/vantel,\n"
     "                  or ~/.local/share/vantel)\n"
+    "  --scale PERCENT show the board at 100, 150, 200 or 250 percent for this run\n"
     "  GAME.vt3        a saved game to open at start-up\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n";
@@ -24,6 +27,17 @@ std::string defaultWorkDir(const char* xdgDataHome, const char* home) {
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/vantel";
   if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/share/vantel";
   return {};
+}
+
+int scalePercentFromText(const std::string& text) {
+  // Plain decimal digits only: no sign, blanks or "%".
+  if (text.empty() || text.size() > 3) return 0;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return isBoardScale(value) ? value : 0;
 }
 
 ProgramOptions parseProgramOptions(const std::vector<std::string>& args) {
@@ -57,6 +71,12 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& args) {
       } else if (a == "--version") {
         options.version = true;
       } else if (value("--workdir", options.workDir) || value("--state-file", options.stateFile)) {
+      } else if (std::string scale; value("--scale", scale)) {
+        if (options.error.empty()) {
+          options.scalePercent = scalePercentFromText(scale);
+          if (options.scalePercent == 0)
+            options.error = "--scale must be 100, 150, 200 or 250, not " + scale;
+        }
       } else {
         options.error = "unknown option " + a;
       }

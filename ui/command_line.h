@@ -1,13 +1,15 @@
 // The window program's command line:
 //
-//   vantel [--workdir DIR] [--state-file FILE] [GAME]
+//   vantel [--workdir DIR] [--scale PERCENT] [--state-file FILE] [GAME]
 //   vantel --help | --version
 //
 // GAME names a saved game to open at start-up, with or without quotes around
 // it (a launcher may pass the quotes along); words of an unquoted path with
 // spaces are joined again. --workdir chooses the working directory instead of
 // the user's data folder ($XDG_DATA_HOME/vantel, by default
-// ~/.local/share/vantel). --state-file makes the program write its state to
+// ~/.local/share/vantel). --scale shows the board at one of the sizes of
+// Options > Board Size (100, 150, 200 or 250 percent) for this run only,
+// without remembering it. --state-file makes the program write its state to
 // FILE after every event, for the window tests.
 #pragma once
 
@@ -24,11 +26,15 @@ struct ProgramOptions {
   std::string workDir;    // empty: the default folder
   std::string gamePath;   // empty: no game to open
   std::string stateFile;  // empty: no state file
+  int scalePercent = 0;   // --scale; 0 when not given
   bool help = false;
   bool version = false;
   std::string error;    // a usage error; the other fields are then unreliable
   std::string warning;  // something ignored that the user should hear about
 };
+
+// A board size given as text: 100, 150, 200 or 250; 0 for anything else.
+int scalePercentFromText(const std::string& text);
 
 // `args` without the program name.
 ProgramOptions parseProgramOptions(const std::vector<std::string>& args);

@@ -9,6 +9,7 @@
 #include "engine/search/transposition_table.h"
 #include "ui/app.h"
 #include "ui/ids.h"
+#include "ui/scale.h"
 
 namespace vantel {
 
@@ -161,6 +162,14 @@ bool App::dispatchCommand(int id) {
     checkMenuItem(id, true);
     engine().table.clearTable();
     updatePlayerNames();
+    return true;
+  }
+  if (id >= ids::kBoardSizeFirst && id <= ids::kBoardSizeLast) {
+    // Remembered at once, so that the next start shows the same size.
+    const int percent = kBoardScales[static_cast<size_t>(id - ids::kBoardSizeFirst)];
+    setBoardScale(percent);
+    preferences.setInt(kBoardScaleKey, percent);
+    preferences.save(preferencesPath);
     return true;
   }
   if (id == ids::kToggleTable) {

@@ -15,7 +15,7 @@ namespace vantel {
 namespace {
 
 constexpr size_t kNameLimit = kNameBoxBytes;  // the name edit boxes take 38 bytes
-constexpr uint32_t kPauseLimit = 600;  // a minute; longer pauses are cut to it
+constexpr uint32_t kPauseLimit = 600;         // a minute; longer pauses are cut to it
 
 // Cuts a name to the limit in bytes, never inside a UTF-8 character.
 std::string limited(const std::string& text, size_t limit) {
@@ -100,7 +100,7 @@ bool App::dialogCommand(int id) {
   switch (id) {
     case ids::kSetNames: {
       NamesDialog handler(*this);
-      platform_.runDialog(namesDialogTemplate(), handler);
+      platform_.runDialog(atScale(namesDialogTemplate()), handler);
       return true;
     }
     case ids::kSwapNames: {
@@ -119,12 +119,12 @@ bool App::dialogCommand(int id) {
       return true;
     case ids::kPauseTime: {
       PauseDialog handler(*this);
-      platform_.runDialog(pauseDialogTemplate(), handler);
+      platform_.runDialog(atScale(pauseDialogTemplate()), handler);
       return true;
     }
     case ids::kAbout: {
       AboutDialog handler;
-      platform_.runDialog(aboutDialogTemplate(), handler);
+      platform_.runDialog(atScale(aboutDialogTemplate()), handler);
       return true;
     }
     default:

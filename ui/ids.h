@@ -72,6 +72,8 @@ constexpr int kPerft = 2956;
 constexpr int kFileSystemGame = 2958;
 constexpr int kTableInfo = 2977;
 constexpr int kOpenGameDatabase = 3001;
+constexpr int kBoardSizeFirst = 3100;  // 3100 + the size's place in kBoardScales
+constexpr int kBoardSizeLast = 3103;
 
 // Side-panel controls ("CLIENT").
 constexpr int kPanelRefresh = 29;  // the tick's refresh command

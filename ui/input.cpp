@@ -4,17 +4,9 @@
 // meaning here go to hooks.key.
 #include "ui/app.h"
 #include "ui/ids.h"
+#include "ui/scale.h"
 
 namespace vantel {
-
-namespace {
-
-constexpr int kBoardLeft = 64;
-constexpr int kBoardRight = 320;
-constexpr int kBoardTop = 56;
-constexpr int kBoardBottom = 312;
-
-}  // namespace
 
 void App::setWaitCursor() {
   if (windowOpen_) platform_.setCursor(CursorShape::Wait);
@@ -34,8 +26,11 @@ void App::chooseCursor() {
     platform_.setCursor(game.gameOver ? CursorShape::Arrow : CursorShape::Wait);
     return;
   }
-  if (game.gameOver == 0 && game.setupState == 0 && mouseY_ >= kBoardTop &&
-      mouseY_ <= kBoardBottom && mouseX_ >= kBoardLeft && mouseX_ <= kBoardRight) {
+  // Over the board: from (64, 56) to (320, 312) on the classic board, the
+  // area that hit testing maps to squares.
+  const BoardGeometry g = boardGeometry(scalePercent);
+  if (game.gameOver == 0 && game.setupState == 0 && mouseY_ >= g.hitTop &&
+      mouseY_ <= g.hitTop + 8 * g.cell && mouseX_ >= g.cellsLeft && mouseX_ <= g.cellsRight()) {
     platform_.setCursor(side == kWhite ? CursorShape::WhiteDisc : CursorShape::BlackDisc);
     return;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "ui/scale.h"
 
 namespace vantel {
 
@@ -12,6 +13,14 @@ namespace vantel {
 constexpr int kMainWindowWidth = 680;
 constexpr int kMainWindowHeight = 580;
 constexpr PixelRect kPanelPlace{380, 0, 680, 600};
+
+// The same at a board size (ui/scale.h).
+constexpr int mainWindowWidth(int percent) { return scaled(kMainWindowWidth, percent); }
+constexpr int mainWindowHeight(int percent) { return scaled(kMainWindowHeight, percent); }
+constexpr PixelRect panelPlace(int percent) {
+  return {scaled(kPanelPlace.left, percent), scaled(kPanelPlace.top, percent),
+          scaled(kPanelPlace.right, percent), scaled(kPanelPlace.bottom, percent)};
+}
 
 // Which items of the Develop menu have something behind them: the
 // development tools and the file-system game are wired in by the program;

@@ -9,6 +9,7 @@
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
+#include "ui/scale.h"
 
 namespace vantel {
 
@@ -49,8 +50,10 @@ void App::drawAnalyzeButton(Canvas& canvas, const PixelRect& rect) {
   bool analysing = game.playMode == PlayMode::ComputerAnalyzes;
   Rgb fill = analysing ? Rgb{0xCCCC99} : platform_.buttonFaceColour();
   canvas.drawEdge(rect, analysing);
-  canvas.fillRect({rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2}, fill);
-  canvas.drawText(5, 5, "An", 0x000000, fill);
+  const int inset = scaled(2, scalePercent), textAt = scaled(5, scalePercent);
+  canvas.fillRect({rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset},
+                  fill);
+  canvas.drawText(textAt, textAt, "An", 0x000000, fill);
 }
 
 void App::onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect) {

@@ -1,11 +1,13 @@
 // The main window's part of the start-up — window, menu bar, the menu marks
-// that show the settings, the side panel, a new game, the 40 ms timer — and
-// the window events that are not input, drawing or panel work.
+// that show the settings, the side panel, a new game, the 40 ms timer — the
+// board size, and the window events that are not input, drawing or panel
+// work.
 #include "engine/search/driver.h"
 #include "records/saved_game.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
+#include "ui/scale.h"
 
 namespace vantel {
 
@@ -38,9 +40,12 @@ int timeItem(int minutes) {
 }  // namespace
 
 bool App::openWindow(const std::string& startGamePath) {
-  if (!platform_.createMainWindow(kMainTitle, kMainWindowWidth, kMainWindowHeight, *this))
+  if (!isBoardScale(scalePercent)) scalePercent = kClassicScale;
+  if (!platform_.createMainWindow(kMainTitle, mainWindowWidth(scalePercent),
+                                  mainWindowHeight(scalePercent), *this))
     return false;
   windowOpen_ = true;
+  platform_.setPictureScale(scalePercent);
   // Items of tools the program has not wired in stay disabled.
   platform_.setMenuBar(
       menuBar({static_cast<bool>(hooks.command), static_cast<bool>(hooks.fileGameStep)}));
@@ -61,8 +66,11 @@ bool App::openWindow(const std::string& startGamePath) {
   checkMenuItem(ids::kOpeningsFirst + settings.BookMode, true);
   checkMenuItem(ids::kTableSizeFirst + settings.ttSizeIndex, true);
   checkMenuItem(ids::kEngineFirst + settings.EngineKind, true);
+  for (size_t i = 0; i < kBoardScales.size(); ++i)
+    if (kBoardScales[i] == scalePercent)
+      checkMenuItem(ids::kBoardSizeFirst + static_cast<int>(i), true);
 
-  platform_.createPanel(panelTemplate(), kPanelPlace);
+  platform_.createPanel(atScale(panelTemplate()), panelPlace(scalePercent));
   platform_.setPanelText(ids::kWhiteName, game.whiteName.str());
   platform_.setPanelText(ids::kBlackName, game.blackName.str());
   resetGame();
@@ -72,6 +80,35 @@ bool App::openWindow(const std::string& startGamePath) {
   platform_.startTimer(ids::kMainTimer, ids::kTickMs);
   platform_.showMainWindow();
   return true;
+}
+
+int App::startScale(std::optional<int> commandLine) const {
+  if (commandLine && isBoardScale(*commandLine)) return *commandLine;
+  const int chosen =
+      preferences.getInt(kBoardScaleKey, 0, kBoardScales.front(), kBoardScales.back());
+  if (isBoardScale(chosen)) return chosen;
+  return nearestBoardScale(platform_.displayScale());
+}
+
+void App::setBoardScale(int percent) {
+  if (!isBoardScale(percent)) return;
+  for (size_t i = 0; i < kBoardScales.size(); ++i)
+    checkMenuItem(ids::kBoardSizeFirst + static_cast<int>(i), kBoardScales[i] == percent);
+  if (percent == scalePercent) return;
+  scalePercent = percent;
+  if (!windowOpen_) return;
+  // Pictures first: the panel and the window's size change paint with them.
+  platform_.setPictureScale(percent);
+  platform_.layoutPanel(atScale(panelTemplate()), panelPlace(percent));
+  platform_.resizeMainWindow(mainWindowWidth(percent), mainWindowHeight(percent));
+  onPaint(platform_.windowCanvas());
+  redrawAnalyzeButton();
+  chooseCursor();
+}
+
+DialogTemplate App::atScale(DialogTemplate dialog) const {
+  dialog.scalePercent = scalePercent;
+  return dialog;
 }
 
 void App::checkMenuItem(int id, bool on) {

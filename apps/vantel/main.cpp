@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -92,11 +93,15 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
       app.game.humanName = app.game.defaultName;
     app.preferencesPath = preferencesPathBeside(app.settingsPath);
     app.preferences.load(app.preferencesPath);
+    // --scale holds for this run only: it is not written to the preferences.
+    app.scalePercent = app.startScale(
+        options.scalePercent != 0 ? std::optional<int>(options.scalePercent) : std::nullopt);
     const bool tableAllocated = app.engine().table.allocateTable(app.settings.ttSizeIndex);
 
     if (!app.openWindow(gamePath)) return 0;
     // Reported once the window shows, so that the box stands over it.
-    if (!tableAllocated) platform->messageBox(kTableAllocationErrorText, "Error", MessageBoxButtons::Ok);
+    if (!tableAllocated)
+      platform->messageBox(kTableAllocationErrorText, "Error", MessageBoxButtons::Ok);
 
     // The tables are built once the window shows; the timer's ticks are
     // handled only from the message loop on, so the computer cannot start

@@ -70,6 +70,7 @@ std::string StateFile::describe() const {
   s += "marked " + std::to_string(g.markedSquare.load()) + "\n";
   s += "gameover " + std::to_string(g.gameOver.load()) + "\n";
   s += "orientation " + std::to_string(app_.settings.boardOrientation) + "\n";
+  s += "scale " + std::to_string(app_.scalePercent) + "\n";
   s += "title " + escaped(platform_.windowTitle()) + "\n";
   s += "cursor " + std::string(cursorName(platform_.currentCursor())) + "\n";
   s += "running " + std::to_string(platform_.messageLoopRunning() ? 1 : 0) + "\n";

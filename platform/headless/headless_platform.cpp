@@ -97,8 +97,11 @@ HeadlessPlatform::HeadlessPlatform()
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
-bool HeadlessPlatform::createMainWindow(std::string_view title, int, int, WindowHandler& handler) {
+bool HeadlessPlatform::createMainWindow(std::string_view title, int outerWidth, int outerHeight,
+                                        WindowHandler& handler) {
   handler_ = &handler;
+  outerWidth_ = outerWidth;
+  outerHeight_ = outerHeight;
   destroyed_ = false;
   windowThread_ = std::this_thread::get_id();
   setWindowTitle(title);
@@ -140,8 +143,17 @@ void HeadlessPlatform::setCursor(CursorShape shape) {
   cursorHistory_.push_back(shape);
 }
 
-void HeadlessPlatform::createPanel(const DialogTemplate& panel, const PixelRect&) {
+void HeadlessPlatform::setPictureScale(int percent) { pictureScale_ = percent; }
+
+void HeadlessPlatform::resizeMainWindow(int outerWidth, int outerHeight) {
+  outerWidth_ = outerWidth;
+  outerHeight_ = outerHeight;
+  if (windowOpen()) paint();
+}
+
+void HeadlessPlatform::createPanel(const DialogTemplate& panel, const PixelRect& where) {
   panel_ = panel;
+  panelPlace_ = where;
   for (const DialogControl& c : panel.controls)
     if (c.id >= 0) panelTexts_[c.id] = c.text;
 }
@@ -156,6 +168,12 @@ std::string HeadlessPlatform::panelText(int controlId) const {
   return it == panelTexts_.end() ? std::string() : it->second;
 }
 
+void HeadlessPlatform::layoutPanel(const DialogTemplate& panel, const PixelRect& where) {
+  if (!panel_) return;
+  panel_ = panel;
+  panelPlace_ = where;
+}
+
 void HeadlessPlatform::redrawPanelControl(int controlId) {
   ++panelRedraws_[controlId];
   pendingOwnerDraws_.insert(controlId);
@@ -167,7 +185,9 @@ void HeadlessPlatform::flushOwnerDraws() {
   while (!pendingOwnerDraws_.empty() && windowOpen()) {
     int id = *pendingOwnerDraws_.begin();
     pendingOwnerDraws_.erase(pendingOwnerDraws_.begin());
-    PixelRect rect{0, 0, 32, 21};
+    // The analysis button's size on a classic screen, at the panel's scale.
+    const int percent = panel_ ? panel_->scalePercent : 100;
+    PixelRect rect{0, 0, 32 * percent / 100, 21 * percent / 100};
     ownerDrawCanvas_.clear();
     handler_->onPanelOwnerDraw(id, ownerDrawCanvas_, rect);
   }

@@ -130,10 +130,14 @@ class HeadlessPlatform : public Platform {
   void startTimer(int timerId, int periodMs) override;
   int runMessageLoop() override;
   void setCursor(CursorShape shape) override;
+  void setPictureScale(int percent) override;
+  void resizeMainWindow(int outerWidth, int outerHeight) override;
+  double displayScale() const override { return displayScale_; }
   void createPanel(const DialogTemplate& panel, const PixelRect& where) override;
   void setPanelText(int controlId, std::string_view text) override;
   std::string panelText(int controlId) const override;
   void redrawPanelControl(int controlId) override;
+  void layoutPanel(const DialogTemplate& panel, const PixelRect& where) override;
   int runDialog(const DialogTemplate& dialog, DialogHandler& handler) override;
   std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
@@ -166,6 +170,7 @@ class HeadlessPlatform : public Platform {
   void setRealTime(bool on);  // steady clock and real sleeps
   void setNowMs(int64_t ms);
   void advanceMs(int64_t ms);
+  void setDisplayScale(double factor) { displayScale_ = factor; }
   void setShift(bool on) { shift_ = on; }
   void setCtrl(bool on) { ctrl_ = on; }
   void setClipboard(std::optional<std::string> text) { clipboard_ = std::move(text); }
@@ -184,6 +189,13 @@ class HeadlessPlatform : public Platform {
 
   // --- What was shown ---
   RecordingCanvas& canvas() { return canvas_; }
+  // The main window's outer size as created or last resized.
+  int outerWidth() const { return outerWidth_; }
+  int outerHeight() const { return outerHeight_; }
+  int pictureScale() const { return pictureScale_; }
+  // The side panel's template and place as created or last laid out.
+  const std::optional<DialogTemplate>& panelTemplate() const { return panel_; }
+  const PixelRect& panelPlace() const { return panelPlace_; }
   // The menu bar as last set.
   const std::vector<MenuEntry>& menus() const { return menus_; }
   bool menuChecked(int id) const;
@@ -239,6 +251,11 @@ class HeadlessPlatform : public Platform {
   CursorShape cursor_ = CursorShape::Arrow;
   std::vector<CursorShape> cursorHistory_;
   std::optional<DialogTemplate> panel_;
+  PixelRect panelPlace_;
+  int outerWidth_ = 0;
+  int outerHeight_ = 0;
+  int pictureScale_ = 100;
+  double displayScale_ = 1.0;
   std::map<int, std::string> panelTexts_;
   std::vector<std::pair<int, std::string>> panelHistory_;
   std::map<int, int> panelRedraws_;

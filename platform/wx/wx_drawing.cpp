@@ -1,6 +1,10 @@
-// Text conversion, the embedded pictures as wx bitmaps and cursors, and the
-// canvas over a wx device context: unscaled bitmap copies, solid fills,
-// one-pixel frames, the raised and sunken edges of push buttons, and text.
+// Text conversion, the pictures as wx bitmaps and cursors, and the canvas
+// over a wx device context: unscaled bitmap copies, solid fills, one-pixel
+// frames, the raised and sunken edges of push buttons, and text.
+//
+// The pictures of the classic board size are those embedded in the program;
+// the other board sizes are rendered by the same renderer when first chosen
+// and kept for the rest of the run.
 #include <wx/image.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
@@ -10,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/wx/wx_internal.h"
+#include "resources/picture_render.h"
 #include "resources/pictures.h"
 
 namespace vantel::wxp {
@@ -80,6 +85,30 @@ wxImage pictureImage(const EmbeddedPicture& p) {
 
 namespace {
 
+// The pictures rendered for board sizes other than the classic one, by
+// percent, and the size in use.
+struct RenderedSet {
+  std::vector<RenderedPicture> pictures;
+  std::vector<EmbeddedPicture> views;  // point into `pictures`
+};
+std::map<int, RenderedSet>& renderedSets() {
+  static std::map<int, RenderedSet> sets;
+  return sets;
+}
+int& currentPercent() {
+  static int percent = 100;
+  return percent;
+}
+
+const EmbeddedPicture* currentPicture(std::string_view name) {
+  if (currentPercent() == 100) return findEmbeddedPicture(name);
+  auto it = renderedSets().find(currentPercent());
+  if (it == renderedSets().end()) return nullptr;
+  for (const EmbeddedPicture& p : it->second.views)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
 // Bitmaps and cursors are made on first use and released before wxWidgets
 // shuts down.
 std::unordered_map<std::string, wxBitmap>& bitmapCache() {
@@ -96,7 +125,7 @@ wxCursor makeCursor(CursorShape shape) {
                      : shape == CursorShape::BlackDisc ? "bcursor"
                                                        : nullptr;
   if (shape == CursorShape::Wait) return wxCursor(wxCURSOR_WAIT);
-  const EmbeddedPicture* p = name != nullptr ? findEmbeddedPicture(name) : nullptr;
+  const EmbeddedPicture* p = name != nullptr ? currentPicture(name) : nullptr;
   if (p == nullptr) return wxCursor(wxCURSOR_ARROW);
   wxImage image = pictureImage(*p);
   image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, p->hotX);
@@ -110,7 +139,7 @@ const wxBitmap* pictureBitmap(std::string_view name) {
   auto& cache = bitmapCache();
   auto it = cache.find(std::string(name));
   if (it != cache.end()) return &it->second;
-  const EmbeddedPicture* p = findEmbeddedPicture(name);
+  const EmbeddedPicture* p = currentPicture(name);
   if (p == nullptr) return nullptr;
   auto [added, ok] = cache.emplace(std::string(name), wxBitmap(pictureImage(*p)));
   return &added->second;
@@ -123,9 +152,26 @@ const wxCursor& cursorFor(CursorShape shape) {
   return it->second;
 }
 
+void setPictureScale(int percent) {
+  if (percent <= 0 || percent == currentPercent()) return;
+  if (percent != 100 && renderedSets().count(percent) == 0) {
+    RenderedSet set;
+    set.pictures = renderAllPictures(percent);
+    for (const RenderedPicture& p : set.pictures)
+      set.views.push_back(
+          {p.name.c_str(), p.width, p.height, p.hotX, p.hotY, p.hasAlpha, p.rgba.data()});
+    renderedSets().emplace(percent, std::move(set));
+  }
+  currentPercent() = percent;
+  bitmapCache().clear();
+  cursorCache().clear();
+}
+
 void releasePictures() {
   bitmapCache().clear();
   cursorCache().clear();
+  renderedSets().clear();
+  currentPercent() = 100;
 }
 
 wxIcon programIcon() {

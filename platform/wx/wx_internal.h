@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/wx/wx_platform.h"
 
@@ -27,8 +28,11 @@ std::string fromEditText(const wxString& text);
 wxColour toColour(Rgb rgb);
 Rgb fromColour(const wxColour& colour);
 
-// The embedded pictures as bitmaps, made once on first use.
+// The pictures as bitmaps, made once on first use at the current board size.
 const wxBitmap* pictureBitmap(std::string_view name);
+// The board size the pictures are drawn at, in percent of the classic one;
+// bitmaps and cursors taken before are no longer valid.
+void setPictureScale(int percent);
 // The cursor for a shape: the system arrow and wait cursors, the disc cursors.
 const wxCursor& cursorFor(CursorShape shape);
 // The program's icon.
@@ -58,16 +62,20 @@ class DcCanvas : public Canvas {
 };
 
 // The font of a dialog template: "Helv" and "MS Sans Serif" stand for the
-// system's sans-serif face.
+// system's sans-serif face. Its points grow with the template's scale.
 wxFont templateFont(const DialogTemplate& t);
 
 // Dialog units of a font: a horizontal unit is a quarter of the font's
 // average character width (over the 52 letters, rounded as the window system
-// does), a vertical unit an eighth of its height.
+// does), a vertical unit an eighth of its height. Those of a template are
+// the units of its font at its own points, multiplied by its scale, so that
+// every size grows by exactly the board size's factor.
 struct DialogUnits {
   int baseX = 6;
   int baseY = 13;
+  int percent = 100;
   explicit DialogUnits(const wxFont& font);
+  explicit DialogUnits(const DialogTemplate& t);
   wxPoint toPixels(int x, int y) const;
   wxSize toPixels(const wxSize& size) const;
 };
@@ -77,11 +85,14 @@ struct DialogUnits {
 // font. Controls with an id are returned by id.
 struct BuiltControls {
   std::map<int, wxWindow*> byId;
+  std::vector<wxWindow*> inOrder;  // one per control of the template, in its order
 };
 using OwnerDraw = std::function<void(int id, Canvas& canvas, const PixelRect& rect)>;
 using ControlCommand = std::function<void(int id)>;
 BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const OwnerDraw& ownerDraw,
                             const ControlCommand& command);
+// Lays built controls out again from their template, at its font and scale.
+void layoutControls(wxWindow* parent, const DialogTemplate& t, const BuiltControls& built);
 
 // Item text of a built control, and setting it without a notification.
 std::string controlText(const wxWindow* control);

@@ -113,6 +113,12 @@ void ClientArea::onSize(wxSizeEvent& e) {
   e.Skip();
 }
 
+void ClientArea::repaintAll() {
+  ensureCopy(GetClientSize());
+  needsProgramPaint_ = true;
+  Refresh(false);
+}
+
 void ClientArea::onMouse(wxMouseEvent& e) {
   const int x = e.GetX(), y = e.GetY();
   const wxEventType type = e.GetEventType();

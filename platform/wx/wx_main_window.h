@@ -25,6 +25,9 @@ class ClientArea : public wxWindow {
   // Reports a pointer move the toolkit has not reported yet (called by the tick).
   void pollPointer();
 
+  // Has the program paint the whole window again at the next paint.
+  void repaintAll();
+
   bool AcceptsFocus() const override { return true; }
   bool AcceptsFocusFromKeyboard() const override { return true; }
 

@@ -274,6 +274,28 @@ void WxPlatform::setCursor(CursorShape shape) {
     impl_->client->SetCursor(wxp::cursorFor(shape));
 }
 
+void WxPlatform::setPictureScale(int percent) {
+  wxp::setPictureScale(percent);
+  // The cursor shown was made at the old size.
+  if (impl_->client != nullptr && !impl_->destroyed)
+    impl_->client->SetCursor(wxp::cursorFor(impl_->cursor));
+}
+
+void WxPlatform::resizeMainWindow(int outerWidth, int outerHeight) {
+  if (impl_->frame == nullptr || impl_->destroyed) return;
+  impl_->frame->SetSize(outerWidth, outerHeight);
+  impl_->client->repaintAll();
+}
+
+double WxPlatform::displayScale() const {
+  // Window coordinates for one 96-dpi pixel: the display's DPI over 96 where
+  // the toolkit counts in the display's own pixels (Windows); 1 where it
+  // counts in 96-dpi pixels and enlarges them itself (GTK, macOS).
+  const wxWindow* window = impl_->frame != nullptr && !impl_->destroyed ? impl_->frame : nullptr;
+  const double factor = wxWindow::FromDIP(960, window) / 960.0;
+  return factor > 0 ? factor : 1.0;
+}
+
 void WxPlatform::createPanel(const DialogTemplate& panel, const PixelRect& where) {
   if (impl_->client == nullptr || impl_->panel != nullptr) return;
   auto* p = new wxPanel(impl_->client, wxID_ANY, wxPoint(where.left, where.top),
@@ -303,6 +325,13 @@ void WxPlatform::setPanelText(int controlId, std::string_view text) {
 std::string WxPlatform::panelText(int controlId) const {
   auto it = impl_->panelControls.byId.find(controlId);
   return it == impl_->panelControls.byId.end() ? std::string() : wxp::controlText(it->second);
+}
+
+void WxPlatform::layoutPanel(const DialogTemplate& panel, const PixelRect& where) {
+  if (impl_->panel == nullptr || impl_->destroyed) return;
+  impl_->panel->SetSize(where.left, where.top, where.width(), where.height());
+  wxp::layoutControls(impl_->panel, panel, impl_->panelControls);
+  impl_->panel->Refresh();
 }
 
 void WxPlatform::redrawPanelControl(int controlId) {

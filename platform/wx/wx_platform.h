@@ -37,10 +37,14 @@ class WxPlatform : public Platform {
   void startTimer(int timerId, int periodMs) override;
   int runMessageLoop() override;
   void setCursor(CursorShape shape) override;
+  void setPictureScale(int percent) override;
+  void resizeMainWindow(int outerWidth, int outerHeight) override;
+  double displayScale() const override;
   void createPanel(const DialogTemplate& panel, const PixelRect& where) override;
   void setPanelText(int controlId, std::string_view text) override;
   std::string panelText(int controlId) const override;
   void redrawPanelControl(int controlId) override;
+  void layoutPanel(const DialogTemplate& panel, const PixelRect& where) override;
   int runDialog(const DialogTemplate& dialog, DialogHandler& handler) override;
   std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;

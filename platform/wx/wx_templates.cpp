@@ -19,15 +19,23 @@
 
 namespace vantel::wxp {
 
-wxFont templateFont(const DialogTemplate& t) {
-  int points = t.fontPoints > 0 ? t.fontPoints : 8;
-  wxFontInfo info(points);
+namespace {
+
+wxFont fontAtScale(const DialogTemplate& t, int percent) {
+  const int points = t.fontPoints > 0 ? t.fontPoints : 8;
+  wxFontInfo info(points * percent / 100.0);
   info.Family(wxFONTFAMILY_SWISS);
   if (!t.fontName.empty() && t.fontName != "Helv" && t.fontName != "MS Sans Serif" &&
       t.fontName != "MS Shell Dlg")
     info.FaceName(toWx(t.fontName));
   return wxFont(info);
 }
+
+int templateScale(const DialogTemplate& t) { return t.scalePercent > 0 ? t.scalePercent : 100; }
+
+}  // namespace
+
+wxFont templateFont(const DialogTemplate& t) { return fontAtScale(t, templateScale(t)); }
 
 DialogUnits::DialogUnits(const wxFont& font) {
   wxScreenDC dc;
@@ -38,8 +46,12 @@ DialogUnits::DialogUnits(const wxFont& font) {
   if (height > 0) baseY = height;
 }
 
+DialogUnits::DialogUnits(const DialogTemplate& t) : DialogUnits(fontAtScale(t, 100)) {
+  percent = templateScale(t);
+}
+
 wxPoint DialogUnits::toPixels(int x, int y) const {
-  return wxPoint(wxMulDivInt32(x, baseX, 4), wxMulDivInt32(y, baseY, 8));
+  return wxPoint(wxMulDivInt32(x, baseX * percent, 400), wxMulDivInt32(y, baseY * percent, 800));
 }
 
 wxSize DialogUnits::toPixels(const wxSize& size) const {
@@ -100,7 +112,7 @@ class OwnerDrawButton : public wxWindow {
 BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const OwnerDraw& ownerDraw,
                             const ControlCommand& command) {
   BuiltControls built;
-  const DialogUnits units(templateFont(t));
+  const DialogUnits units(t);
   // A template may mark several buttons as default ("TIMEBOX" marks both
   // Ok and Cancel); as with the window system, the first one is the default.
   const DialogControl* firstDefault = nullptr;
@@ -184,8 +196,38 @@ BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const Own
       }
     }
     if (w != nullptr && c.id >= 0) built.byId[c.id] = w;
+    built.inOrder.push_back(w);
   }
   return built;
+}
+
+void layoutControls(wxWindow* parent, const DialogTemplate& t, const BuiltControls& built) {
+  const wxFont font = templateFont(t);
+  const DialogUnits units(t);
+  parent->SetFont(font);
+  for (size_t i = 0; i < t.controls.size() && i < built.inOrder.size(); ++i) {
+    wxWindow* w = built.inOrder[i];
+    if (w == nullptr) continue;
+    const DialogControl& c = t.controls[i];
+    const wxPoint pos = units.toPixels(c.x, c.y);
+    const wxSize size = units.toPixels(wxSize(c.width, c.height));
+    w->SetFont(font);
+    if (c.kind == ControlKind::CheckBox) {
+      // As when built: the toolkit's height, centred on the template's row.
+      w->SetSize(wxSize(size.GetWidth(), -1));
+      const int height = w->GetBestSize().GetHeight();
+      w->SetSize(pos.x, height > size.GetHeight() ? pos.y - (height - size.GetHeight()) / 2 : pos.y,
+                 size.GetWidth(), height);
+    } else if (c.kind == ControlKind::Icon) {
+      if (auto* icon = dynamic_cast<wxStaticBitmap*>(w)) {
+        if (const wxBitmap* b = pictureBitmap("VantelIcon")) icon->SetBitmap(*b);
+      }
+      w->Move(pos);
+    } else {
+      w->SetSize(wxRect(pos, size));
+    }
+    w->Refresh();
+  }
 }
 
 std::string controlText(const wxWindow* control) {
@@ -231,7 +273,7 @@ class TemplateDialog : public wxDialog, public DialogContext {
                  wxDEFAULT_DIALOG_STYLE),
         handler_(handler) {
     SetFont(templateFont(t));
-    SetClientSize(DialogUnits(templateFont(t)).toPixels(wxSize(t.width, t.height)));
+    SetClientSize(DialogUnits(t).toPixels(wxSize(t.width, t.height)));
     // Return presses the first default button (OK where none is marked).
     for (const DialogControl& c : t.controls)
       if (c.kind == ControlKind::DefaultPushButton && c.id >= 0) {

@@ -19,6 +19,7 @@
 #include "engine/game/file_io.h"
 #include "records/settings_file.h"
 #include "resources/png_writer.h"
+#include "ui/scale.h"
 
 extern char** environ;
 
@@ -147,11 +148,13 @@ bool GuiSession::makeRoot() {
   return true;
 }
 
-GuiSession::GuiSession(const Settings& settings) {
+GuiSession::GuiSession(const Settings& settings, const std::vector<std::string>& moreArgs) {
   if (!makeRoot()) return;
   workDir_ = root_;
   writeFileAtomically(workDir_ + "/" + kSettingsFileName, encodeSettingsFile(settings, ""));
-  start({"--workdir", workDir_});
+  std::vector<std::string> args = {"--workdir", workDir_};
+  args.insert(args.end(), moreArgs.begin(), moreArgs.end());
+  start(args);
 }
 
 GuiSession::GuiSession(const std::vector<std::string>& args, bool holdMessageBoxes)
@@ -316,7 +319,19 @@ void GuiSession::xdotool(const std::string& args) const {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "xdotool %s failed\n", args.c_str());
 }
 
+void GuiSession::refreshPlacement() const {
+  if (!started_) return;
+  const ProgramState s = state();
+  const std::vector<int> client = s.rect("client");
+  const std::vector<int> window = s.rect("window");
+  if (client[2] <= client[0] || window[2] <= window[0]) return;
+  clientX_ = client[0];
+  clientY_ = client[1];
+  window_ = window;
+}
+
 void GuiSession::moveTo(int x, int y) {
+  refreshPlacement();
   // A synchronous move to where the pointer already is would wait for a
   // motion that never comes.
   if (x == pointerX_ && y == pointerY_) return;
@@ -357,6 +372,7 @@ const GuiSession::Capture& GuiSession::capture() const {
   // The program draws into its off-screen copy at once and onto the screen
   // at the next paint: give the window time to paint.
   pause(250);
+  refreshPlacement();
   Capture c;
   if (window_.size() == 4 && window_[2] > window_[0]) {
     c.left = window_[0];
@@ -398,6 +414,20 @@ Pixel GuiSession::pixel(int x, int y) const {
 
 CellLook GuiSession::cellLook(int i, int j) const {
   return classify(pixel(cellCentreX(i), cellCentreY(j)));
+}
+
+int GuiSession::cellCentreX(int i, int percent) {
+  const BoardGeometry g = boardGeometry(percent);
+  return g.cellX(i) + g.cell / 2;
+}
+
+int GuiSession::cellCentreY(int j, int percent) {
+  const BoardGeometry g = boardGeometry(percent);
+  return g.cellY(j) + g.cell / 2;
+}
+
+CellLook GuiSession::cellLook(int i, int j, int percent) const {
+  return classify(pixel(cellCentreX(i, percent), cellCentreY(j, percent)));
 }
 
 bool GuiSession::screenshot(const std::string& path) const {

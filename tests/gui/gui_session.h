@@ -44,8 +44,9 @@ const char* lookName(CellLook look);
 
 class GuiSession {
  public:
-  // Writes `settings` to the working directory's settings file first.
-  explicit GuiSession(const Settings& settings);
+  // Writes `settings` to the working directory's settings file first; the
+  // program gets `moreArgs` after its --workdir.
+  explicit GuiSession(const Settings& settings, const std::vector<std::string>& moreArgs = {});
   // Starts the program from a fresh folder `root()` with these arguments
   // (after its --state-file option); no settings file is written. With
   // `holdMessageBoxes` the start stops at the first start-up message box and
@@ -91,15 +92,19 @@ class GuiSession {
   // Clicks the middle of a panel control.
   void clickControl(int id);
 
-  // Client pixel of a display cell's centre (cell 0..7, 0..7 as drawn).
+  // Client pixel of a display cell's centre (cell 0..7, 0..7 as drawn), on
+  // the classic board and at a board size in percent.
   static int cellCentreX(int i) { return 64 + 32 * i + 16; }
   static int cellCentreY(int j) { return 54 + 32 * j + 16; }
+  static int cellCentreX(int i, int percent);
+  static int cellCentreY(int j, int percent);
 
   // The screen's pixel at a client position, and what the cell there shows.
   // Read from a picture of the window taken once the window has had time to
   // paint after the latest input or state change.
   Pixel pixel(int x, int y) const;
   CellLook cellLook(int i, int j) const;
+  CellLook cellLook(int i, int j, int percent) const;
   // Saves the main window (client area and panel) as a PNG.
   bool screenshot(const std::string& path) const;
 
@@ -112,6 +117,9 @@ class GuiSession {
   };
   const Capture& capture() const;
   void dismissMessageBoxes() const;
+  // Takes the window's place and size from the state file again (a board
+  // size change resizes the window).
+  void refreshPlacement() const;
   void start(const std::vector<std::string>& args);
   bool makeRoot();
 
@@ -121,9 +129,9 @@ class GuiSession {
   pid_t pid_ = -1;
   bool started_ = false;
   bool holdMessageBoxes_ = false;
-  int clientX_ = 0;
-  int clientY_ = 0;
-  std::vector<int> window_;
+  mutable int clientX_ = 0;
+  mutable int clientY_ = 0;
+  mutable std::vector<int> window_;
   mutable std::optional<Capture> capture_;        // dropped by every input and wait
   mutable std::set<std::string> dismissedBoxes_;  // window ids of the boxes answered
   int pointerX_ = -1;  // where the pointer was last moved, in client pixels

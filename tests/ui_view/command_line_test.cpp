@@ -58,6 +58,34 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_FALSE(parseProgramOptions({"--frobnicate"}).error.empty());
 }
 
+TEST(CommandLine, ScaleIsOneOfTheBoardSizes) {
+  struct Case {
+    std::vector<std::string> args;
+    int scale;  // 0: a usage error
+  };
+  const std::vector<Case> cases = {
+      {{"--scale", "100"}, 100}, {{"--scale", "150"}, 150},
+      {{"--scale=200"}, 200},    {{"--scale", "250", "g.vt3"}, 250},
+      {{"--scale", "120"}, 0},   {{"--scale", "0"}, 0},
+      {{"--scale", "300"}, 0},   {{"--scale", "0150"}, 0},
+      {{"--scale", "150%"}, 0},  {{"--scale", " 150"}, 0},
+      {{"--scale", "-150"}, 0},  {{"--scale", "99999999999999999999"}, 0},
+      {{"--scale"}, 0},          {{"--scale="}, 0},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions o = parseProgramOptions(c.args);
+    if (c.scale == 0) {
+      EXPECT_FALSE(o.error.empty()) << c.args.back();
+    } else {
+      EXPECT_TRUE(o.error.empty()) << o.error;
+      EXPECT_EQ(o.scalePercent, c.scale);
+    }
+  }
+  EXPECT_EQ(parseProgramOptions({"--scale", "250", "g.vt3"}).gamePath, "g.vt3");
+  EXPECT_EQ(parseProgramOptions({"g.vt3"}).scalePercent, 0);
+  EXPECT_NE(std::string(kProgramUsage).find("--scale"), std::string::npos);
+}
+
 TEST(CommandLine, DefaultWorkingDirectory) {
   EXPECT_EQ(defaultWorkDir("/data", "/home/me"), "/data/vantel");
   EXPECT_EQ(defaultWorkDir(nullptr, "/home/me"), "/home/me/.local/share/vantel");
