@@ -2,6 +2,7 @@
 // corner-danger guard.
 #include "engine/search/search.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -150,8 +151,17 @@ namespace {
   return timeIsUp(ctx);
 }
 
+// The game's stop request, and in a helper thread of a parallel search also
+// the pool's flag raised when the main search has returned.
 inline bool stopRequested(const EngineContext& ctx) {
-  return ctx.host->game->stopRequest.load(std::memory_order_relaxed) != 0;
+  if (ctx.host->game->stopRequest.load(std::memory_order_relaxed) != 0) return true;
+  return ctx.helperStop != nullptr && ctx.helperStop->load(std::memory_order_relaxed) != 0;
+}
+
+// A helper of a parallel search begins its root moves further down the list,
+// so that the threads start on different subtrees.
+void rotateRootMoves(PlyMoves& list, int count, int rotation) {
+  std::rotate(&list.e[1], &list.e[1 + rotation % count], &list.e[count + 1]);
 }
 
 }  // namespace
@@ -227,6 +237,8 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
       }
     }
   }
+
+  if (ply == 0 && st.rootRotation != 0 && count > 1) rotateRootMoves(list, count, st.rootRotation);
 
   int best = colour == kWhite ? -999999 : 999999;
   Position& C = ctx.history[static_cast<size_t>(q)];
