@@ -28,6 +28,7 @@
 #include "engine/game/current_game.h"
 #include "engine/search/search_state.h"
 #include "platform/platform.h"
+#include "records/preferences.h"
 #include "records/record_ui.h"
 #include "records/settings_file.h"
 #include "records/transcript_commands.h"
@@ -88,6 +89,13 @@ class App : public WindowHandler {
   int openingRecordCounter = 0;
   // Where "Set as Default Name" and the pause dialog keep the settings.
   std::string settingsPath = kSettingsFileName;
+  // The program's own preferences (board size, search threads, score
+  // graph), kept beside the settings file; read at start-up, written when
+  // one of them changes and at the end of the program.
+  Preferences preferences;
+  std::string preferencesPath = kPreferencesFileName;
+  // The board size in percent of the classic layout (100 = 680 x 580).
+  int scalePercent = 100;
 
   // Creates the main window, the side panel and the 40 ms timer, sets the
   // menu marks from the settings and starts a new game; then opens the saved

@@ -141,6 +141,111 @@ struct GtpEngine {
   }
 };
 
+// Carries out one command line and prints its answer; false after "quit".
+bool handleGtpLine(GtpEngine& engine, const std::string& line) {
+  // Strip comments and control characters; skip empty lines.
+  std::string clean;
+  for (char ch : line) {
+    if (ch == '#') break;
+    if (ch == '\t') ch = ' ';
+    if (static_cast<unsigned char>(ch) >= 32 && ch != 127) clean += ch;
+  }
+  std::istringstream in(clean);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.empty()) return true;
+  std::string id;
+  if (std::isdigit(static_cast<unsigned char>(words[0][0]))) {
+    id = words[0];
+    words.erase(words.begin());
+    if (words.empty()) return true;
+  }
+  const std::string& cmd = words[0];
+  bool ok = true;
+  std::string answer;
+  auto fail = [&](const std::string& why) {
+    ok = false;
+    answer = why;
+  };
+  if (cmd == "protocol_version") {
+    answer = "2";
+  } else if (cmd == "name") {
+    answer = "Vantel";
+  } else if (cmd == "version") {
+    answer = kVantelVersion;
+  } else if (cmd == "known_command") {
+    answer = "false";
+    if (words.size() > 1)
+      for (const char* c : kCommands)
+        if (words[1] == c) answer = "true";
+  } else if (cmd == "list_commands") {
+    for (const char* c : kCommands) answer += std::string(answer.empty() ? "" : "\n") + c;
+  } else if (cmd == "boardsize") {
+    if (words.size() < 2 || words[1] != "8") fail("unacceptable size");
+  } else if (cmd == "clear_board") {
+    engine.clear();
+  } else if (cmd == "komi") {
+  } else if (cmd == "play") {
+    int side = 0;
+    std::string error;
+    if (words.size() < 3 || !GtpEngine::parseColour(words[1], side))
+      fail("syntax error");
+    else if (!engine.play(side, words[2], error))
+      fail(error);
+  } else if (cmd == "genmove") {
+    int side = 0;
+    if (words.size() < 2 || !GtpEngine::parseColour(words[1], side))
+      fail("syntax error");
+    else
+      answer = engine.genmove(side);
+  } else if (cmd == "undo") {
+    if (engine.undoStack.empty()) {
+      fail("cannot undo");
+    } else {
+      engine.game->board = engine.undoStack.back().first;
+      engine.game->moves = engine.undoStack.back().second;
+      engine.undoStack.pop_back();
+    }
+  } else if (cmd == "showboard") {
+    answer = engine.showboard();
+  } else if (cmd == "time_settings") {
+    int mainTime = 0;
+    if (words.size() < 2 || !parseBoundedInt(words[1], 0, 1000000, mainTime))
+      fail("syntax error");
+    else {
+      engine.mainTimeSeconds = mainTime;
+      int m = (mainTime + 59) / 60;
+      engine.settings.timeLimitMinutes = static_cast<uint8_t>(m > 255 ? 255 : m);
+      engine.resetClock();
+    }
+  } else if (cmd == "time_left") {
+    int side = 0, seconds = 0;
+    if (words.size() < 3 || !GtpEngine::parseColour(words[1], side) ||
+        !parseBoundedInt(words[2], 0, 1000000, seconds)) {
+      fail("syntax error");
+    } else if (engine.settings.timeLimitMinutes > 0) {
+      int used = engine.settings.timeLimitMinutes * 60 - seconds;
+      if (used < 0) used = 0;
+      if (side == kWhite)
+        engine.game->clock.whiteUsedSeconds.store(used);
+      else
+        engine.game->clock.blackUsedSeconds.store(used);
+    }
+  } else if (cmd == "final_score") {
+    answer = engine.finalScore();
+  } else if (cmd == "quit") {
+    std::printf("=%s\n\n", id.c_str());
+    std::fflush(stdout);
+    return false;
+  } else {
+    fail("unknown command");
+  }
+  std::printf("%c%s%s%s\n\n", ok ? '=' : '?', id.c_str(), answer.empty() ? "" : " ",
+              answer.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
 int runGtp(const std::vector<std::string>& args) {
   GtpEngine engine;
   EngineOptions options;
@@ -180,106 +285,7 @@ int runGtp(const std::vector<std::string>& args) {
       std::fflush(stdout);
       continue;
     }
-    // Strip comments and control characters; skip empty lines.
-    std::string clean;
-    for (char ch : line) {
-      if (ch == '#') break;
-      if (ch == '\t') ch = ' ';
-      if (static_cast<unsigned char>(ch) >= 32 && ch != 127) clean += ch;
-    }
-    std::istringstream in(clean);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    if (words.empty()) continue;
-    std::string id;
-    if (std::isdigit(static_cast<unsigned char>(words[0][0]))) {
-      id = words[0];
-      words.erase(words.begin());
-      if (words.empty()) continue;
-    }
-    const std::string& cmd = words[0];
-    bool ok = true;
-    std::string answer;
-    auto fail = [&](const std::string& why) {
-      ok = false;
-      answer = why;
-    };
-    if (cmd == "protocol_version") {
-      answer = "2";
-    } else if (cmd == "name") {
-      answer = "Vantel";
-    } else if (cmd == "version") {
-      answer = kVantelVersion;
-    } else if (cmd == "known_command") {
-      answer = "false";
-      if (words.size() > 1)
-        for (const char* c : kCommands)
-          if (words[1] == c) answer = "true";
-    } else if (cmd == "list_commands") {
-      for (const char* c : kCommands) answer += std::string(answer.empty() ? "" : "\n") + c;
-    } else if (cmd == "boardsize") {
-      if (words.size() < 2 || words[1] != "8") fail("unacceptable size");
-    } else if (cmd == "clear_board") {
-      engine.clear();
-    } else if (cmd == "komi") {
-    } else if (cmd == "play") {
-      int side = 0;
-      std::string error;
-      if (words.size() < 3 || !GtpEngine::parseColour(words[1], side))
-        fail("syntax error");
-      else if (!engine.play(side, words[2], error))
-        fail(error);
-    } else if (cmd == "genmove") {
-      int side = 0;
-      if (words.size() < 2 || !GtpEngine::parseColour(words[1], side))
-        fail("syntax error");
-      else
-        answer = engine.genmove(side);
-    } else if (cmd == "undo") {
-      if (engine.undoStack.empty()) {
-        fail("cannot undo");
-      } else {
-        engine.game->board = engine.undoStack.back().first;
-        engine.game->moves = engine.undoStack.back().second;
-        engine.undoStack.pop_back();
-      }
-    } else if (cmd == "showboard") {
-      answer = engine.showboard();
-    } else if (cmd == "time_settings") {
-      int mainTime = 0;
-      if (words.size() < 2 || !parseBoundedInt(words[1], 0, 1000000, mainTime))
-        fail("syntax error");
-      else {
-        engine.mainTimeSeconds = mainTime;
-        int m = (mainTime + 59) / 60;
-        engine.settings.timeLimitMinutes = static_cast<uint8_t>(m > 255 ? 255 : m);
-        engine.resetClock();
-      }
-    } else if (cmd == "time_left") {
-      int side = 0, seconds = 0;
-      if (words.size() < 3 || !GtpEngine::parseColour(words[1], side) ||
-          !parseBoundedInt(words[2], 0, 1000000, seconds)) {
-        fail("syntax error");
-      } else if (engine.settings.timeLimitMinutes > 0) {
-        int used = engine.settings.timeLimitMinutes * 60 - seconds;
-        if (used < 0) used = 0;
-        if (side == kWhite)
-          engine.game->clock.whiteUsedSeconds.store(used);
-        else
-          engine.game->clock.blackUsedSeconds.store(used);
-      }
-    } else if (cmd == "final_score") {
-      answer = engine.finalScore();
-    } else if (cmd == "quit") {
-      std::printf("=%s\n\n", id.c_str());
-      std::fflush(stdout);
-      return kExitOk;
-    } else {
-      fail("unknown command");
-    }
-    std::printf("%c%s%s%s\n\n", ok ? '=' : '?', id.c_str(), answer.empty() ? "" : " ",
-                answer.c_str());
-    std::fflush(stdout);
+    if (!handleGtpLine(engine, line)) return kExitOk;
   }
   return kExitOk;
 }

@@ -90,6 +90,8 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     loadOpenings(openingNames(), resolveDataFile(kOpeningsFileName));
     if (loadSettings(app.settings, app.game) && !app.game.defaultName.empty())
       app.game.humanName = app.game.defaultName;
+    app.preferencesPath = preferencesPathBeside(app.settingsPath);
+    app.preferences.load(app.preferencesPath);
     const bool tableAllocated = app.engine().table.allocateTable(app.settings.ttSizeIndex);
 
     if (!app.openWindow(gamePath)) return 0;
@@ -109,6 +111,8 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     std::string saveError;
     if (!saveSettings(app.settings, app.game, kSettingsFileName, &saveError))
       std::fprintf(stderr, "vantel: settings not saved: %s\n", saveError.c_str());
+    if (!app.preferences.save(app.preferencesPath, &saveError))
+      std::fprintf(stderr, "vantel: preferences not saved: %s\n", saveError.c_str());
   }
   return exitCode;
 }

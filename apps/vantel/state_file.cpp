@@ -55,6 +55,9 @@ std::string StateFile::describe() const {
   std::string board;
   for (int i = 0; i < 64; ++i) board += "-OX"[g.board[i] <= 2 ? g.board[i] : 0];
   s += "board " + board + " " + (g.board.sideToMove() == kWhite ? "O" : "X") + "\n";
+  std::string start;
+  for (int i = 0; i < 64; ++i) start += "-OX"[g.startBoard[i] <= 2 ? g.startBoard[i] : 0];
+  s += "start " + start + " " + (g.startBoard.sideToMove() == kWhite ? "O" : "X") + "\n";
   s += "move " + std::to_string(g.moves.current()) + " " +
        std::to_string(g.moves.recordedLength()) + "\n";
   std::string moves;

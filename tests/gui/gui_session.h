@@ -64,6 +64,8 @@ class GuiSession {
   // How many different "Error" message boxes were answered so far.
   int messageBoxesDismissed() const { return static_cast<int>(dismissedBoxes_.size()); }
   const std::string& workDir() const { return workDir_; }
+  // The program's process id (-1 once it has ended and been waited for).
+  pid_t pid() const { return pid_; }
   // The fresh folder of the session (the working directory unless the
   // arguments chose another); the program starts in it.
   const std::string& root() const { return root_; }

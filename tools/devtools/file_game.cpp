@@ -15,8 +15,6 @@ namespace vantel {
 
 namespace {
 
-constexpr size_t kLineLimit = 80;  // the first line, at most 79 characters
-
 void onPeerMoveApplied(void* context) { static_cast<App*>(context)->moveApplied(); }
 
 bool fileExists(const std::string& path) {
@@ -106,16 +104,16 @@ void FileGame::step() {
   const bool opened = fileExists(in);
   app_.platform().sleepMs(options_.readPauseMs);
   if (opened) {
-    char line[kLineLimit] = {};
-    std::FILE* f = std::fopen(in.c_str(), "rb");
-    bool read = false;
-    if (f != nullptr) {
-      read = std::fgets(line, sizeof line, f) != nullptr;
+    char head[kInMovesLineLimit] = {};
+    size_t got = 0;
+    if (std::FILE* f = std::fopen(in.c_str(), "rb")) {
+      got = std::fread(head, 1, sizeof head, f);
       std::fclose(f);
     }
-    // A peer still writing the file: nothing, or a column letter without its
-    // digit. The file stays and is read again at the next tick.
-    if (!read || line[0] == '\0' || (line[0] >= 'a' && line[0] <= 'h' && line[1] == '\0')) return;
+    const InMovesLine line = parseInMovesLine(std::string_view(head, got));
+    // A peer still writing the file: it stays and is read again at the next
+    // tick.
+    if (line.kind == InMovesLine::Kind::Incomplete) return;
     std::error_code ec;
     std::filesystem::remove(in, ec);
     if (ec) {
@@ -123,14 +121,11 @@ void FileGame::step() {
                       ").\r\nEnded File System Game");
       return;
     }
-    if (read && line[0] != 'p') {
-      const int column = line[0] - 'a';
-      const int row = line[1] - '1';
-      if (column >= 0 && column < 8 && row >= 0 && row < 8) {
-        g.previousBoard = g.board;
-        // An illegal move is ignored without a message.
-        applyMove(column, row, g.board, &g.moves, MoveAppliedHook{&onPeerMoveApplied, &app_});
-      }
+    if (line.kind == InMovesLine::Kind::Move) {
+      g.previousBoard = g.board;
+      // An illegal move is ignored without a message.
+      applyMove(line.column, line.row, g.board, &g.moves,
+                MoveAppliedHook{&onPeerMoveApplied, &app_});
     }
   } else if (!(side == computer && g.moves.current() == 0)) {
     return;

@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/devtools/file_game_line.h"
+
 namespace vantel {
 
 class App;
