@@ -9,6 +9,7 @@
 #include "engine/search/transposition_table.h"
 #include "ui/app.h"
 #include "ui/ids.h"
+#include "ui/search_threads.h"
 
 namespace vantel {
 
@@ -161,6 +162,15 @@ bool App::dispatchCommand(int id) {
     checkMenuItem(id, true);
     engine().table.clearTable();
     updatePlayerNames();
+    return true;
+  }
+  if (id >= ids::kSearchThreadsFirst && id <= ids::kSearchThreadsLast) {
+    // Taken by the next computer move; a search under way keeps its threads.
+    for (int i = ids::kSearchThreadsFirst; i <= ids::kSearchThreadsLast; ++i)
+      checkMenuItem(i, false);
+    checkMenuItem(id, true);
+    preferences.setInt(kSearchThreadsKey, searchThreadsChoiceOfItem(id));
+    preferences.save(preferencesPath);
     return true;
   }
   if (id == ids::kToggleTable) {

@@ -72,6 +72,9 @@ constexpr int kPerft = 2956;
 constexpr int kFileSystemGame = 2958;
 constexpr int kTableInfo = 2977;
 constexpr int kOpenGameDatabase = 3001;
+// Brain > Search Threads: 1, 2, 4, 8, All Cores (ui/search_threads.h).
+constexpr int kSearchThreadsFirst = 3210;
+constexpr int kSearchThreadsLast = 3214;
 
 // Side-panel controls ("CLIENT").
 constexpr int kPanelRefresh = 29;  // the tick's refresh command

@@ -6,6 +6,7 @@
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
+#include "ui/search_threads.h"
 
 namespace vantel {
 
@@ -61,6 +62,8 @@ bool App::openWindow(const std::string& startGamePath) {
   checkMenuItem(ids::kOpeningsFirst + settings.BookMode, true);
   checkMenuItem(ids::kTableSizeFirst + settings.ttSizeIndex, true);
   checkMenuItem(ids::kEngineFirst + settings.EngineKind, true);
+  if (int item = searchThreadsItem(searchThreadsChoice(preferences)); item != 0)
+    checkMenuItem(item, true);
 
   platform_.createPanel(panelTemplate(), kPanelPlace);
   platform_.setPanelText(ids::kWhiteName, game.whiteName.str());
