@@ -60,6 +60,10 @@ struct EngineContext {
   std::shared_ptr<SearchHelpers> helpers;
   uint64_t helperNodeCount = 0;
   const std::atomic<int32_t>* helperStop = nullptr;
+  // The positions some thread of the parallel search is searching right now
+  // (keyB by keyA & searchingMask); null with one thread.
+  std::atomic<uint32_t>* searching = nullptr;
+  uint32_t searchingMask = 0;
 };
 
 }  // namespace vantel

@@ -14,7 +14,11 @@ int defaultSearchThreads() {
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8u));
 }
 
-SearchHelpers::SearchHelpers(int helperCount) {
+// Cells of the table of positions being searched: a few per node that the
+// threads can be in at once at the shared depths.
+constexpr size_t kSearchingCells = size_t{1} << 14;
+
+SearchHelpers::SearchHelpers(int helperCount) : searching_(kSearchingCells) {
   const int n = std::clamp(helperCount, 1, kMaxSearchThreads - 1);
   helpers_.resize(static_cast<size_t>(n));
   for (Helper& helper : helpers_) helper.ctx = std::make_unique<EngineContext>();
@@ -63,6 +67,8 @@ void SearchHelpers::prepare(Helper& helper, int index, const EngineContext& main
   ctx.table.shareEntriesOf(main.table);
   ctx.host = main.host;
   ctx.helperStop = &stop_;
+  ctx.searching = searching_.data();
+  ctx.searchingMask = searchingMask();
   helper.colour = colour;
   helper.alpha = alpha;
   helper.beta = beta;
@@ -117,6 +123,8 @@ void setSearchThreads(EngineContext& ctx, int threads) {
     ctx.helpers.reset();
     ctx.helpers = std::make_shared<SearchHelpers>(n - 1);
   }
+  ctx.searching = ctx.helpers ? ctx.helpers->searchingCells() : nullptr;
+  ctx.searchingMask = ctx.helpers ? ctx.helpers->searchingMask() : 0;
 }
 
 int searchRoot(EngineContext& ctx, int colour, int alpha, int beta, int& bestMove) {

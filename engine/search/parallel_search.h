@@ -45,6 +45,9 @@ class SearchHelpers {
   SearchHelpers& operator=(const SearchHelpers&) = delete;
 
   int helperCount() const { return static_cast<int>(helpers_.size()); }
+  // The table of positions being searched, for the main context.
+  std::atomic<uint32_t>* searchingCells() { return searching_.data(); }
+  uint32_t searchingMask() const { return static_cast<uint32_t>(searching_.size() - 1); }
 
   // searchNode at the root (history entry 0) of `main` for colour, with the
   // helpers searching the same root until the main search returns. Returns
@@ -67,6 +70,8 @@ class SearchHelpers {
   void run(size_t index);
 
   std::vector<Helper> helpers_;
+  // The positions being searched, shared by all threads (EngineContext::searching).
+  std::vector<std::atomic<uint32_t>> searching_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
