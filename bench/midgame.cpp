@@ -1,6 +1,7 @@
 // Midgame search benchmark: the computer's move at the level "16 ply, 22 ply
 // end" from a set of 8-move openings (the XOT list), with nodes,
-// milliseconds and nodes per second per position and in total.
+// milliseconds and nodes per second per position and in total (with several
+// threads, the nodes of all threads).
 //
 //   bench-midgame [--count N] [--level ID] [--tt K] [--threads N]
 //                 [--weights archive|zero|flat|spread] [--openings FILE]
@@ -25,6 +26,7 @@
 #include "engine/engine_context.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/search/driver.h"
+#include "engine/search/parallel_search.h"
 
 namespace {
 
@@ -63,10 +65,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // The search runs on one thread; more are refused rather than ignored,
-  // so a figure is never reported for a thread count it was not measured at.
-  if (threads != 1) {
-    std::fprintf(stderr, "--threads: only 1 search thread is available\n");
+  if (threads < 1 || threads > kMaxSearchThreads) {
+    std::fprintf(stderr, "--threads takes 1..%d\n", kMaxSearchThreads);
     return 2;
   }
   std::printf("weights: %s; level %d; table size index %d; threads %d\n\n",
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   host.game = game.get();
+  host.searchThreads = threads;
 
   std::printf("%-4s %-18s %-4s %8s %6s %14s %9s %12s\n", "#", "opening", "move", "eval", "depth",
               "nodes", "ms", "nodes/s");
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
-    const uint64_t nodes = ctx->search.nodeCount;
+    const uint64_t nodes = ctx->search.nodeCount + ctx->helperNodeCount;
     totalNodes += nodes;
     totalMs += ms;
     const double shown = (board.sideToMove() == kWhite ? r.score : -r.score) * 0.3125;

@@ -1,8 +1,8 @@
 // Exact-solve benchmark: solves FForum positions as the Level menu's
 // "&Perfect" does and prints per position the move, the disc margin against
 // the published one, nodes, milliseconds and nodes per second, then totals
-// per set. Sets: FFO #40..#44 (the first five lines of fforum-40-59.obf) and
-// fforum-1-19.obf as a whole.
+// per set (with several threads, the nodes of all threads). Sets: FFO #40..#44 (the first five
+// lines of fforum-40-59.obf) and fforum-1-19.obf as a whole.
 //
 //   bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N]
 //               [--weights archive|zero|flat|spread] [--positions DIR]
@@ -26,6 +26,7 @@
 #include "engine/engine_context.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/search/driver.h"
+#include "engine/search/parallel_search.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ struct Totals {
   int wrong = 0;
 };
 
-Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines, int sizeIndex) {
+Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines, int sizeIndex,
+              int threads) {
   auto ctx = std::make_unique<EngineContext>();
   ctx->table.allocateTable(sizeIndex);
   auto game = std::make_unique<CurrentGame>();
@@ -71,6 +73,7 @@ Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines,
   SearchHost host;
   applyLevel(host.settings, 59);
   host.game = game.get();
+  host.searchThreads = threads;
   Totals t;
   std::printf("%s\n%-4s %-4s %6s %6s %14s %9s %12s\n", name, "#", "move", "score", "publ", "nodes",
               "ms", "nodes/s");
@@ -82,7 +85,7 @@ Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines,
                            std::chrono::steady_clock::now() - start)
                            .count();
     const int margin = (b.sideToMove() == kWhite ? r.score : -r.score) / 3;
-    const uint64_t nodes = ctx->search.nodeCount;
+    const uint64_t nodes = ctx->search.nodeCount + ctx->helperNodeCount;
     t.nodes += nodes;
     t.ms += ms;
     if (margin != lines[i].published) ++t.wrong;
@@ -127,20 +130,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // The search runs on one thread; more are refused rather than ignored,
-  // so a figure is never reported for a thread count it was not measured at.
-  if (threads != 1) {
-    std::fprintf(stderr, "--threads: only 1 search thread is available\n");
+  if (threads < 1 || threads > kMaxSearchThreads) {
+    std::fprintf(stderr, "--threads takes 1..%d\n", kMaxSearchThreads);
     return 2;
   }
   std::printf("weights: %s; table size index %d; threads %d\n\n",
               vantel::bench::chooseWeights(weights).c_str(), sizeIndex, threads);
   int wrong = 0;
   if (set == "ffo40" || set == "all") {
-    wrong += runSet("FFO #40-#44", 40, readSet(dir + "/fforum-40-59.obf", 5), sizeIndex).wrong;
+    wrong +=
+        runSet("FFO #40-#44", 40, readSet(dir + "/fforum-40-59.obf", 5), sizeIndex, threads).wrong;
   }
   if (set == "fforum" || set == "all") {
-    wrong += runSet("fforum-1-19", 1, readSet(dir + "/fforum-1-19.obf", 19), sizeIndex).wrong;
+    wrong +=
+        runSet("fforum-1-19", 1, readSet(dir + "/fforum-1-19.obf", 19), sizeIndex, threads).wrong;
   }
   return wrong == 0 ? 0 : 1;
 }

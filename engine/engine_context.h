@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/board/move_gen.h"
 #include "engine/board/position.h"
@@ -19,6 +21,8 @@ namespace vantel {
 
 // Entries of the endgame solver's list of empty squares.
 constexpr int kEmptiesListSize = 7;
+
+class SearchHelpers;
 
 struct EngineContext {
   // Each context draws its own random sequence: the generator is seeded from
@@ -47,6 +51,19 @@ struct EngineContext {
   std::array<uint8_t, kEmptiesListSize> emptiesList{};
   std::array<std::array<uint32_t, 10>, 10> emptyStampGrid{};
   uint32_t emptyStamp = 0;
+
+  // Parallel search (parallel_search.h): the pool of helper threads when more
+  // than one search thread is chosen, and the nodes its helpers searched
+  // since the driver's call began. In a helper's own context, helperStop is
+  // the pool's flag that ends the helper's search besides the game's stop
+  // request.
+  std::shared_ptr<SearchHelpers> helpers;
+  uint64_t helperNodeCount = 0;
+  const std::atomic<int32_t>* helperStop = nullptr;
+  // The positions some thread of the parallel search is searching right now
+  // (keyB by keyA & searchingMask); null with one thread.
+  std::atomic<uint32_t>* searching = nullptr;
+  uint32_t searchingMask = 0;
 };
 
 }  // namespace vantel

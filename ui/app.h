@@ -53,6 +53,7 @@ struct ThinkJob {
   GameBoard newGameBoard{};
   Settings settings{};
   uint64_t generation = 0;  // the game's generation when the job started
+  int searchThreads = 1;    // Brain > Search Threads when the job started
 };
 
 // Entry points of subsystems outside the game flow, wired by the program.

@@ -10,6 +10,7 @@
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/scale.h"
+#include "ui/search_threads.h"
 
 namespace vantel {
 
@@ -169,6 +170,15 @@ bool App::dispatchCommand(int id) {
     const int percent = kBoardScales[static_cast<size_t>(id - ids::kBoardSizeFirst)];
     setBoardScale(percent);
     preferences.setInt(kBoardScaleKey, percent);
+    preferences.save(preferencesPath);
+    return true;
+  }
+  if (id >= ids::kSearchThreadsFirst && id <= ids::kSearchThreadsLast) {
+    // Taken by the next computer move; a search under way keeps its threads.
+    for (int i = ids::kSearchThreadsFirst; i <= ids::kSearchThreadsLast; ++i)
+      checkMenuItem(i, false);
+    checkMenuItem(id, true);
+    preferences.setInt(kSearchThreadsKey, searchThreadsChoiceOfItem(id));
     preferences.save(preferencesPath);
     return true;
   }

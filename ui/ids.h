@@ -74,6 +74,9 @@ constexpr int kTableInfo = 2977;
 constexpr int kOpenGameDatabase = 3001;
 constexpr int kBoardSizeFirst = 3100;  // 3100 + the size's place in kBoardScales
 constexpr int kBoardSizeLast = 3103;
+// Brain > Search Threads: 1, 2, 4, 8, All Cores (ui/search_threads.h).
+constexpr int kSearchThreadsFirst = 3210;
+constexpr int kSearchThreadsLast = 3214;
 
 // Side-panel controls ("CLIENT").
 constexpr int kPanelRefresh = 29;  // the tick's refresh command

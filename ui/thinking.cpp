@@ -14,6 +14,7 @@
 #include "engine/book/book_use.h"
 #include "engine/search/driver.h"
 #include "ui/app.h"
+#include "ui/search_threads.h"
 
 namespace vantel {
 
@@ -49,6 +50,7 @@ void App::startThinking(ThinkKind kind) {
   job.startBoard = game.startBoard;
   job.newGameBoard = game.newGameBoard;
   job.settings = settings;
+  job.searchThreads = searchThreadsOfChoice(searchThreadsChoice(preferences));
   job.generation = generation_;
   jobGeneration_ = generation_;
   jobGame_->thinkKind = kind;
@@ -178,6 +180,7 @@ BookStepResult App::bookStepFor(int colour, const GameBoard& root, int depthLimi
 int App::runDriver(const ThinkJob& job) {
   SearchHost host;
   host.settings = job.settings;
+  host.searchThreads = job.searchThreads;
   host.game = &game;
   // Redraws go to the window thread with the next event.
   host.redrawBoard = [this] { redrawRequested_ = 1; };

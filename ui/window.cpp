@@ -8,6 +8,7 @@
 #include "ui/ids.h"
 #include "ui/layout.h"
 #include "ui/scale.h"
+#include "ui/search_threads.h"
 
 namespace vantel {
 
@@ -69,6 +70,8 @@ bool App::openWindow(const std::string& startGamePath) {
   for (size_t i = 0; i < kBoardScales.size(); ++i)
     if (kBoardScales[i] == scalePercent)
       checkMenuItem(ids::kBoardSizeFirst + static_cast<int>(i), true);
+  if (int item = searchThreadsItem(searchThreadsChoice(preferences)); item != 0)
+    checkMenuItem(item, true);
 
   platform_.createPanel(atScale(panelTemplate()), panelPlace(scalePercent));
   platform_.setPanelText(ids::kWhiteName, game.whiteName.str());

@@ -30,4 +30,9 @@ int usageError(const std::string& commandName, const std::string& why = {});
 // Prints a one-line runtime error to stderr; returns 1.
 int runtimeError(const std::string& message);
 
+// The --threads option of the searching commands: a number of search
+// threads 1..64 (all cores up to eight when the option is not given).
+inline constexpr const char* kThreadsError = "--threads takes a number of search threads 1..64";
+bool parseThreadCount(const std::string& text, int& threads);
+
 }  // namespace vantel::cli

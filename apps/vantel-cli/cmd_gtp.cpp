@@ -290,10 +290,11 @@ int runGtp(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-CliRegistration reg{{kGtpName,
-                     "gtp [--level ID] [--time-limit MIN] [--engine main|greedy|random] "
-                     "[--weights FILE.pwa] [--book FILE|--no-book]   play as a GTP engine",
-                     runGtp}};
+CliRegistration reg{
+    {kGtpName,
+     "gtp [--level ID] [--time-limit MIN] [--engine main|greedy|random] "
+     "[--weights FILE.pwa] [--book FILE|--no-book] [--threads N]   play as a GTP engine",
+     runGtp}};
 
 }  // namespace
 }  // namespace vantel::cli

@@ -231,7 +231,8 @@ class NboardSession {
     auto start = std::chrono::steady_clock::now();
     ComputerMoveResult r = player_.think(side, board_);
     double seconds = secondsSince(start);
-    say("nodestats " + std::to_string(player_.ctx->search.nodeCount) + " " +
+    say("nodestats " +
+        std::to_string(player_.ctx->search.nodeCount + player_.ctx->helperNodeCount) + " " +
         formatNumber("%.2f", seconds));
     int sq = r.move;
     if (std::find(legal.begin(), legal.end(), sq) == legal.end()) sq = legal.front();
@@ -274,7 +275,7 @@ class NboardSession {
         // The mover moves again when the opponent must pass.
         int next = countLegalMoves(child, opponent(side)) != 0 ? opponent(side) : side;
         ComputerMoveResult r = player_.think(next, child);
-        nodes += player_.ctx->search.nodeCount;
+        nodes += player_.ctx->search.nodeCount + player_.ctx->helperNodeCount;
         double value = player_.resultInDiscs(r, next);
         h.eval = next == side ? value : -value;
         h.depth = r.depth + 1;

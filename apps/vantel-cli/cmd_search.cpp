@@ -1,5 +1,5 @@
 // vantel-cli search (--level ID | --depth D) [--time-limit MIN] [--tt K]
-// POSITION: runs the computer-move driver at a Level menu item (51..60) or a
+// [--threads N] POSITION: runs the computer-move driver at a Level menu item (51..60) or a
 // raw midgame depth and prints the final search report.
 #include <cstdio>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/engine_context.h"
 #include "engine/search/driver.h"
+#include "engine/search/parallel_search.h"
 
 namespace vantel::cli {
 namespace {
@@ -33,6 +34,7 @@ int runSearch(const std::vector<std::string>& args) {
   int depth = 0;
   int minutes = -1;
   int sizeIndex = Settings{}.ttSizeIndex;
+  int threads = defaultSearchThreads();
   std::string positionText;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -55,6 +57,11 @@ int runSearch(const std::vector<std::string>& args) {
     } else if (a == "--tt") {
       if (!hasValue || !parseNumber(args[i + 1], 0, 7, sizeIndex)) {
         return usageError(kSearchName, "--tt takes a size index 0..7 (4 MB .. 512 MB)");
+      }
+      ++i;
+    } else if (a == "--threads") {
+      if (!hasValue || !parseThreadCount(args[i + 1], threads)) {
+        return usageError(kSearchName, kThreadsError);
       }
       ++i;
     } else if (a.rfind("--", 0) == 0 && a.size() < 16) {
@@ -90,6 +97,7 @@ int runSearch(const std::vector<std::string>& args) {
   host.game = game.get();
   host.settings.showSearchInfo = 1;
   host.settings.ttSizeIndex = sizeIndex;
+  host.searchThreads = threads;
   if (level != 0) {
     applyLevel(host.settings, level);
   } else {
@@ -111,10 +119,11 @@ int runSearch(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-CliRegistration reg{{kSearchName,
-                     "search (--level ID | --depth D) [--time-limit MIN] [--tt K] POSITION   "
-                     "search like the computer's move and print the final report",
-                     runSearch}};
+CliRegistration reg{
+    {kSearchName,
+     "search (--level ID | --depth D) [--time-limit MIN] [--tt K] [--threads N] POSITION   "
+     "search like the computer's move and print the final report",
+     runSearch}};
 
 }  // namespace
 }  // namespace vantel::cli

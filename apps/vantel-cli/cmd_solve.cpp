@@ -1,4 +1,4 @@
-// vantel-cli solve [--win-loss] [--tt K] FILE|-: solves OBF positions, one per
+// vantel-cli solve [--win-loss] [--tt K] [--threads N] FILE|-: solves OBF positions, one per
 // line, exactly as the Level menu's "&Perfect" (or "&Win/Loss") does, and
 // prints per position "NUMBER MOVE SCORE NODES MS", then
 // "total NODES MS NODES_PER_SECOND".
@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/engine_context.h"
 #include "engine/search/driver.h"
+#include "engine/search/parallel_search.h"
 #include "engine/search/search_report.h"
 
 namespace vantel::cli {
@@ -45,6 +46,7 @@ std::string shownScore(int score, int side, bool winLoss) {
 int runSolve(const std::vector<std::string>& args) {
   bool winLoss = false;
   int sizeIndex = Settings{}.ttSizeIndex;
+  int threads = defaultSearchThreads();
   std::string input;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--win-loss") {
@@ -52,6 +54,11 @@ int runSolve(const std::vector<std::string>& args) {
     } else if (args[i] == "--tt") {
       if (i + 1 >= args.size() || !parseSizeIndex(args[i + 1], sizeIndex)) {
         return usageError(kSolveName, "--tt takes a size index 0..7 (4 MB .. 512 MB)");
+      }
+      ++i;
+    } else if (args[i] == "--threads") {
+      if (i + 1 >= args.size() || !parseThreadCount(args[i + 1], threads)) {
+        return usageError(kSolveName, kThreadsError);
       }
       ++i;
     } else if (input.empty() && (args[i] == "-" || args[i].rfind("--", 0) != 0)) {
@@ -85,6 +92,7 @@ int runSolve(const std::vector<std::string>& args) {
   applyLevel(host.settings, 59);
   host.settings.ttSizeIndex = sizeIndex;
   host.game = game.get();
+  host.searchThreads = threads;
 
   std::string line;
   int number = 0;
@@ -119,7 +127,7 @@ int runSolve(const std::vector<std::string>& args) {
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
-    const uint64_t nodes = ctx->search.nodeCount;
+    const uint64_t nodes = ctx->search.nodeCount + ctx->helperNodeCount;
     totalNodes += nodes;
     totalMs += ms;
     std::printf("%d %s %s %llu %lld\n", number, squareName(result.move).c_str(),
@@ -133,10 +141,11 @@ int runSolve(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-CliRegistration reg{{kSolveName,
-                     "solve [--win-loss] [--tt K] FILE|-   solve OBF positions (one per line) "
-                     "exactly or win/loss; prints NUMBER MOVE SCORE NODES MS",
-                     runSolve}};
+CliRegistration reg{
+    {kSolveName,
+     "solve [--win-loss] [--tt K] [--threads N] FILE|-   solve OBF positions (one per line) "
+     "exactly or win/loss; prints NUMBER MOVE SCORE NODES MS",
+     runSolve}};
 
 }  // namespace
 }  // namespace vantel::cli

@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "apps/vantel-cli/cli.h"
 #include "engine/book/book.h"
 #include "engine/book/book_use.h"
 #include "engine/engine.h"
 #include "engine/eval/evaluate.h"
+#include "engine/search/parallel_search.h"
 #include "engine/search/search_state.h"
 
 namespace vantel::cli {
@@ -41,7 +43,8 @@ OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
     options.useBook = false;
     return OptionParse::Taken;
   }
-  if (a != "--level" && a != "--weights" && a != "--book") return OptionParse::NotMine;
+  if (a != "--level" && a != "--weights" && a != "--book" && a != "--threads")
+    return OptionParse::NotMine;
   if (!hasValue) {
     error = a + " needs a value";
     return OptionParse::Bad;
@@ -50,6 +53,11 @@ OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
   if (a == "--level") {
     if (!parseBoundedInt(value, kFirstLevelId, kLastLevelId, options.level)) {
       error = "--level takes a Level menu item 51..60";
+      return OptionParse::Bad;
+    }
+  } else if (a == "--threads") {
+    if (!parseThreadCount(value, options.threads)) {
+      error = kThreadsError;
       return OptionParse::Bad;
     }
   } else if (a == "--weights") {
@@ -62,6 +70,7 @@ OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
 
 void EnginePlayer::start(const EngineOptions& options) {
   useBook = options.useBook;
+  threads = options.threads > 0 ? options.threads : defaultSearchThreads();
   EngineInitOptions init;
   if (!options.weights.empty()) init.weightsPath = options.weights;
   init.bookPath = useBook ? options.book : std::string();
@@ -81,6 +90,7 @@ ComputerMoveResult EnginePlayer::think(int side, const GameBoard& root, std::str
   host.game = game.get();
   host.settings = settings;
   host.settings.EngineKind = engineKind;
+  host.searchThreads = threads;
   ctx->eval.engineKind = engineKind;
   if (useBook) {
     host.bookStep = [this](int colour, const GameBoard& bookRoot, int depthLimit) {

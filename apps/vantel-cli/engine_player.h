@@ -19,16 +19,17 @@ struct EngineOptions {
   std::string weights;
   std::string book = "bookn3.vtl";
   bool useBook = true;
+  int threads = 0;  // search threads; 0: all cores up to eight
 };
 
 // The usage text of the options below.
 inline constexpr const char* kEngineOptionsUsage =
-    "[--level ID] [--weights FILE.pwa] [--book FILE|--no-book]";
+    "[--level ID] [--weights FILE.pwa] [--book FILE|--no-book] [--threads N]";
 
 enum class OptionParse { NotMine, Taken, Bad };
 
 // Takes the engine option at args[i] (--level ID, --weights FILE, --book
-// FILE, --no-book), moving i past its value. Bad: `error` says why.
+// FILE, --no-book, --threads N), moving i past its value. Bad: `error` says why.
 OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
                               EngineOptions& options, std::string& error);
 
@@ -41,6 +42,7 @@ struct EnginePlayer {
   Settings settings;
   bool useBook = true;
   int engineKind = 0;
+  int threads = 1;
 
   // Builds the engine's tables, loads the weights and the book (problems go
   // to stderr), applies the level and allocates the transposition table.

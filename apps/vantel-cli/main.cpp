@@ -5,6 +5,7 @@
 
 #include "apps/vantel-cli/cli.h"
 #include "engine/eval/weight_archive.h"
+#include "engine/search/parallel_search.h"
 #include "vantel_version.h"
 
 namespace vantel::cli {
@@ -29,7 +30,8 @@ static const char* helpOrVersionRequest(const std::vector<std::string>& args) {
 
 static void printUsage(std::FILE* out) {
   std::fprintf(out, "usage: vantel-cli COMMAND [ARGS]\ncommands:\n");
-  for (const CliCommand& c : commandRegistry()) std::fprintf(out, "  vantel-cli %s\n", c.usage.c_str());
+  for (const CliCommand& c : commandRegistry())
+    std::fprintf(out, "  vantel-cli %s\n", c.usage.c_str());
 }
 
 int usageError(const std::string& commandName, const std::string& why) {
@@ -37,6 +39,18 @@ int usageError(const std::string& commandName, const std::string& why) {
   for (const CliCommand& c : commandRegistry())
     if (c.name == commandName) std::fprintf(stderr, "usage: vantel-cli %s\n", c.usage.c_str());
   return kExitUsage;
+}
+
+bool parseThreadCount(const std::string& text, int& threads) {
+  if (text.empty() || text.size() > 2) return false;
+  int v = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + (ch - '0');
+  }
+  if (v < 1 || v > vantel::kMaxSearchThreads) return false;
+  threads = v;
+  return true;
 }
 
 int runtimeError(const std::string& message) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/eval/evaluate.h"
+#include "engine/search/parallel_search.h"
 #include "engine/search/search.h"
 #include "engine/search/search_report.h"
 
@@ -108,7 +109,7 @@ struct DriverRun {
   SearchState& st() { return ctx.search; }
   void setDepth(int d) { ctx.search.depthLimit = static_cast<uint32_t>(d); }
   int depth() const { return static_cast<int>(ctx.search.depthLimit); }
-  int search(int alpha, int beta) { return searchNode(ctx, colour, 0, alpha, beta, bestMove); }
+  int search(int alpha, int beta) { return searchRoot(ctx, colour, alpha, beta, bestMove); }
   bool timed() const { return host.settings.timeDependent != 0; }
 
   void consultBook(const GameBoard& root);
@@ -281,6 +282,8 @@ void DriverRun::endgame() {
 ComputerMoveResult computerMove(EngineContext& ctx, const SearchHost& host, int colour,
                                 const GameBoard& board, int analyse) {
   attachHost(ctx, host);
+  setSearchThreads(ctx, host.searchThreads);
+  ctx.helperNodeCount = 0;
   SearchState& st = ctx.search;
   const Settings& settings = host.settings;
   const ThinkKind thinkKind = host.game->thinkKind.load();

@@ -2,6 +2,7 @@
 // corner-danger guard.
 #include "engine/search/search.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -150,8 +151,17 @@ namespace {
   return timeIsUp(ctx);
 }
 
+// The game's stop request, and in a helper thread of a parallel search also
+// the pool's flag raised when the main search has returned.
 inline bool stopRequested(const EngineContext& ctx) {
-  return ctx.host->game->stopRequest.load(std::memory_order_relaxed) != 0;
+  if (ctx.host->game->stopRequest.load(std::memory_order_relaxed) != 0) return true;
+  return ctx.helperStop != nullptr && ctx.helperStop->load(std::memory_order_relaxed) != 0;
+}
+
+// A helper of a parallel search begins its root moves further down the list,
+// so that the threads start on different subtrees.
+void rotateRootMoves(PlyMoves& list, int count, int rotation) {
+  std::rotate(&list.e[1], &list.e[1 + rotation % count], &list.e[count + 1]);
 }
 
 }  // namespace
@@ -228,92 +238,115 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
     }
   }
 
+  if (ply == 0 && st.rootRotation != 0 && count > 1) rotateRootMoves(list, count, st.rootRotation);
+
   int best = colour == kWhite ? -999999 : 999999;
   Position& C = ctx.history[static_cast<size_t>(q)];
-  for (int i = 1; i <= count; ++i) {
-    const MoveEntry entry = list.e[i];
-    const int s = entrySquare(entry);
-    int v;
-    if (q == D && trialValue != kNoTrialValue && s == st.trialMoves[static_cast<size_t>(q)]) {
-      v = trialValue;
-    } else {
-      C = P;
-      makeMoveFromEntry(C, entry, colour);
-      st.nodeCount += 1;
-      const bool useTable = q < D - 1 && st.useTable;
-      PositionKey key{};
-      if (useTable) {
-        key = positionKey(C);
-        ctx.table.prefetch(key);
-      }
-      if (q == 1) {
-        st.rootMoveIndex = i;
-        st.rootMoveSquare = s;
-        if (std::abs(best) < 90000) {
-          st.rootBestScore = best;
-          st.rootBestMove = bestMove;
-        }
-        if (i > 1 && st.timeBudget > 0 &&
-            static_cast<double>(nowMs(ctx) - st.searchStart) >
-                static_cast<double>(st.timeBudget) * 1000.0) {
-          return kAbortScore;
-        }
+  // With helper threads, a move whose position another thread is searching
+  // right now waits for a second pass (never the first move, which sets the
+  // window): meanwhile this thread searches the other moves.
+  uint32_t deferred = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 1; i <= count; ++i) {
+      if (pass == 1 && ((deferred >> i) & 1) == 0) continue;
+      const MoveEntry entry = list.e[i];
+      const int s = entrySquare(entry);
+      int v;
+      if (q == D && trialValue != kNoTrialValue && s == st.trialMoves[static_cast<size_t>(q)]) {
+        v = trialValue;
       } else {
-        // A wipe-out by the mover ends the node at once.
-        if (C.blackDiscs == 0) return mode == kModeEndgame ? 192 : 400;
-        if (C.blackDiscs == C.discs) return mode == kModeEndgame ? -192 : -400;
-      }
-      if (C.discs == 64) {
-        bestMove = s;
-        return finalScore(C);
-      }
-      if (q == D) {
-        v = leafValue(ctx, C, colour);
-      } else {
-        st.pathMoves[static_cast<size_t>(q)] = s;
-        int childBest = kNoMoveSquare;
-        v = kUnknownValue;
+        C = P;
+        makeMoveFromEntry(C, entry, colour);
+        st.nodeCount += 1;
+        const bool useTable = q < D - 1 && st.useTable;
+        PositionKey key{};
         if (useTable) {
-          const TTProbeResult probe =
-              ctx.table.probeTable(key, D - q, alpha, beta, mode == kModeEndgame);
-          if (probe.scoreAccepted) v = probe.score;
-          if (probe.hintTaken) childBest = probe.hint;
+          key = positionKey(C);
+          ctx.table.prefetch(key);
         }
-        if (v == kUnknownValue) pruneTest(ctx, v, alpha, beta, q);
-        if (v == kUnknownValue) {
-          st.trialMoves[static_cast<size_t>(q + 2)] = entrySquare(list.e[i == 1 ? 2 : 1]);
-          if (mode == kModeEndgame && C.discs >= 57) {
-            buildEmptiesList(ctx, C, childBest);
-            v = solveEndgame(ctx, q, alpha, beta, 3 - colour, 0, childBest);
-          } else {
-            v = searchNode(ctx, 3 - colour, q, alpha, beta, childBest);
-            if (v == kAbortScore) return kAbortScore;
+        if (q == 1) {
+          st.rootMoveIndex = i;
+          st.rootMoveSquare = s;
+          if (std::abs(best) < 90000) {
+            st.rootBestScore = best;
+            st.rootBestMove = bestMove;
           }
-          if (useTable) ctx.table.storeTable(key, D - q, v, alpha, beta, childBest);
+          if (i > 1 && st.timeBudget > 0 &&
+              static_cast<double>(nowMs(ctx) - st.searchStart) >
+                  static_cast<double>(st.timeBudget) * 1000.0) {
+            return kAbortScore;
+          }
+        } else {
+          // A wipe-out by the mover ends the node at once.
+          if (C.blackDiscs == 0) return mode == kModeEndgame ? 192 : 400;
+          if (C.blackDiscs == C.discs) return mode == kModeEndgame ? -192 : -400;
+        }
+        if (C.discs == 64) {
+          bestMove = s;
+          return finalScore(C);
+        }
+        if (q == D) {
+          v = leafValue(ctx, C, colour);
+        } else {
+          st.pathMoves[static_cast<size_t>(q)] = s;
+          int childBest = kNoMoveSquare;
+          v = kUnknownValue;
+          if (useTable) {
+            const TTProbeResult probe =
+                ctx.table.probeTable(key, D - q, alpha, beta, mode == kModeEndgame);
+            if (probe.scoreAccepted) v = probe.score;
+            if (probe.hintTaken) childBest = probe.hint;
+          }
+          if (v == kUnknownValue) pruneTest(ctx, v, alpha, beta, q);
+          if (v == kUnknownValue) {
+            st.trialMoves[static_cast<size_t>(q + 2)] = entrySquare(list.e[i == 1 ? 2 : 1]);
+            if (mode == kModeEndgame && C.discs >= 57) {
+              buildEmptiesList(ctx, C, childBest);
+              v = solveEndgame(ctx, q, alpha, beta, 3 - colour, 0, childBest);
+            } else {
+              std::atomic<uint32_t>* cell = nullptr;
+              if (ctx.searching != nullptr && useTable &&
+                  (mode == kModeEndgame ? C.discs <= 54 : D - q >= 4)) {
+                cell = &ctx.searching[key.keyA & ctx.searchingMask];
+                if (pass == 0 && i > 1 && cell->load(std::memory_order_relaxed) == key.keyB) {
+                  deferred |= uint32_t{1} << i;
+                  continue;
+                }
+                cell->store(key.keyB, std::memory_order_relaxed);
+              }
+              v = searchNode(ctx, 3 - colour, q, alpha, beta, childBest);
+              if (cell != nullptr && cell->load(std::memory_order_relaxed) == key.keyB) {
+                cell->store(0, std::memory_order_relaxed);
+              }
+              if (v == kAbortScore) return kAbortScore;
+            }
+            if (useTable) ctx.table.storeTable(key, D - q, v, alpha, beta, childBest);
+          }
         }
       }
-    }
-    // Fail-hard comparison; the root records its best move even when every
-    // move fails low, so the driver always has one.
-    if (colour == kWhite) {
-      if (v > best) {
+      // Fail-hard comparison; the root records its best move even when every
+      // move fails low, so the driver always has one.
+      if (colour == kWhite) {
+        if (v > best) {
+          best = v;
+          if (q == 1) bestMove = s;
+          if (v > alpha) {
+            bestMove = s;
+            if (v >= beta) return beta;
+            alpha = v;
+          }
+        }
+      } else if (v < best) {
         best = v;
         if (q == 1) bestMove = s;
-        if (v > alpha) {
+        if (v < beta) {
           bestMove = s;
-          if (v >= beta) return beta;
-          alpha = v;
+          if (v <= alpha) return alpha;
+          beta = v;
         }
       }
-    } else if (v < best) {
-      best = v;
-      if (q == 1) bestMove = s;
-      if (v < beta) {
-        bestMove = s;
-        if (v <= alpha) return alpha;
-        beta = v;
-      }
     }
+    if (deferred == 0) break;
   }
   return best;
 }

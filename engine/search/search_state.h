@@ -74,6 +74,9 @@ struct SearchHost {
   BookStep bookStep;
   // The process clock in milliseconds.
   ClockFn now = searchClockMs;
+  // Threads that search each root together (parallel_search.h); 1 is the
+  // plain single-threaded search.
+  int searchThreads = 1;
 };
 
 struct SearchState {
@@ -97,6 +100,9 @@ struct SearchState {
   int32_t endgameStartDiscs = 0;  // carries over from one computer move to the next
   int32_t rootSide = kBlack;      // side to move of the searched board (reports)
   bool useTable = true;           // the settings' useTranspositionTable
+  // A helper thread of a parallel search starts its root moves this many
+  // entries further down the ordered list (0: the main search's order).
+  int32_t rootRotation = 0;
 };
 
 }  // namespace vantel

@@ -53,8 +53,17 @@ void* TranspositionTable::systemAllocate(size_t bytes, bool& mapped) {
   return std::calloc(bytes, 1);
 }
 
+void TranspositionTable::shareEntriesOf(const TranspositionTable& owner) {
+  release();
+  entries_ = owner.entries_;
+  mask_ = owner.mask_;
+  sizeIndex_ = owner.sizeIndex_;
+  generation_ = owner.generation_;
+  borrowed_ = entries_ != nullptr;
+}
+
 void TranspositionTable::release() {
-  if (entries_ != nullptr) {
+  if (entries_ != nullptr && !borrowed_) {
     const size_t bytes = entryCount() * sizeof(TTEntry);
     if (release_ != nullptr) {
       release_(entries_);
@@ -68,6 +77,7 @@ void TranspositionTable::release() {
   }
   entries_ = nullptr;
   mapped_ = false;
+  borrowed_ = false;
   mask_ = 0;
   sizeIndex_ = -1;
 }

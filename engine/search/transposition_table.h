@@ -8,8 +8,15 @@
 // An entry holds two 8-byte slots: slot 0 keeps a deeper result while it is
 // fresh or is the same position, slot 1 takes the rest. A 4-bit generation,
 // advanced for every search, lets stale entries of earlier moves be replaced.
+//
+// Helper threads of a parallel search probe and store in the same table
+// without locks. Each slot is one aligned 8-byte word, read and written
+// whole with relaxed atomic operations, so a reader sees either the old or
+// the new slot, never a mix of two: a slot whose check word matches always
+// carries that position's own score, move and depth.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,7 +38,7 @@ constexpr int kTableBaseBits = 18;
 // allocated (the program carries on with the 4 MB table).
 inline constexpr const char* kTableAllocationErrorText = "Error Allocating Hash Table";
 
-struct TTSlot {
+struct alignas(8) TTSlot {
   uint32_t check;      // keyB of the stored position
   int16_t scoreGen;    // score x 32 + generation (bits 0..3)
   uint8_t bestMove;    // a square, or 127 when the search found none
@@ -48,6 +55,15 @@ struct TTEntry {
   TTSlot slot[2];
 };
 static_assert(sizeof(TTEntry) == 16);
+static_assert(std::atomic_ref<TTSlot>::is_always_lock_free);
+
+// A whole slot, read or written in one piece by any thread.
+inline TTSlot loadSlot(const TTSlot& slot) {
+  return std::atomic_ref<TTSlot>(const_cast<TTSlot&>(slot)).load(std::memory_order_relaxed);
+}
+inline void storeSlot(TTSlot& slot, const TTSlot& value) {
+  std::atomic_ref<TTSlot>(slot).store(value, std::memory_order_relaxed);
+}
 
 // What a probe found: a score the caller may take instead of searching, and
 // a move to try first.
@@ -86,14 +102,12 @@ class TranspositionTable {
     TTProbeResult result;
     if (entries_ == nullptr) return result;
     const TTEntry& entry = entries_[key.keyA & mask_];
-    const TTSlot* slot;
-    if (entry.slot[0].check == key.keyB) {
-      slot = &entry.slot[0];
-    } else if (entry.slot[1].check == key.keyB) {
-      slot = &entry.slot[1];
-    } else {
-      return result;
+    TTSlot found = loadSlot(entry.slot[0]);
+    if (found.check != key.keyB) {
+      found = loadSlot(entry.slot[1]);
+      if (found.check != key.keyB) return result;
     }
+    const TTSlot* slot = &found;
     const int depth = slot->depth();
     if (depth >= remainingDepth) {
       const int s = slot->score();
@@ -122,16 +136,17 @@ class TranspositionTable {
                   int bestMove) {
     if (entries_ == nullptr) return;
     TTEntry& entry = entries_[key.keyA & mask_];
-    TTSlot& first = entry.slot[0];
+    const TTSlot first = loadSlot(entry.slot[0]);
     const bool keepFirst =
         first.depth() > remainingDepth &&
         (first.generation() == static_cast<int>(generation_) || first.check == key.keyB);
-    TTSlot& slot = keepFirst ? entry.slot[1] : first;
     const int bound = score <= alpha ? kBoundUpper : score >= beta ? kBoundLower : kBoundExact;
+    TTSlot slot;
     slot.check = key.keyB;
     slot.scoreGen = static_cast<int16_t>(score * 32 + static_cast<int>(generation_));
     slot.bestMove = static_cast<uint8_t>(bestMove);
     slot.depthBound = static_cast<uint8_t>(remainingDepth + 64 * bound);
+    storeSlot(entry.slot[keepFirst ? 1 : 0], slot);
   }
 
   // The generation: 0..15, advanced by the driver for every search.
@@ -148,13 +163,20 @@ class TranspositionTable {
   // Replaces the allocation functions (tests); affects later allocations.
   void setAllocator(AllocateFn allocate, ReleaseFn release);
 
+  // Makes this table a view of `owner`'s entries and generation, for a
+  // helper thread of a parallel search: probes and stores go to the owner's
+  // memory, which this object never releases. The owner must keep its
+  // allocation while the view is used; call again after it changes.
+  void shareEntriesOf(const TranspositionTable& owner);
+
  private:
   void release();
   bool tryAllocate(int sizeIndex);
   static void* systemAllocate(size_t bytes, bool& mapped);
 
   TTEntry* entries_ = nullptr;
-  bool mapped_ = false;  // the block is a memory mapping (released by unmapping)
+  bool mapped_ = false;    // the block is a memory mapping (released by unmapping)
+  bool borrowed_ = false;  // the entries belong to another table (a helper's view)
   uint32_t mask_ = 0;
   int sizeIndex_ = -1;
   uint32_t generation_ = 0;

@@ -138,4 +138,48 @@ TEST_F(SearchCommands, SearchRejectsBadArguments) {
   EXPECT_EQ(run("search --depth 4 --time-limit x " + start).exitCode, 2);
 }
 
+TEST_F(SearchCommands, ThreadsOptionIsCheckedAndKeepsTheExactResults) {
+  // The same moves and scores with one and with several threads; the node
+  // counts may differ.
+  auto movesAndScores = [](const std::string& out) {
+    std::string kept;
+    for (const std::string& line : lines(out)) {
+      if (line.rfind("total", 0) == 0) continue;
+      std::smatch m;
+      if (std::regex_match(line, m, std::regex(R"((\d+ [a-h][1-8] [+-]?\d+) \d+ \d+)"))) {
+        kept += m[1].str() + "\n";
+      }
+    }
+    return kept;
+  };
+  const CommandRun one = run("solve --threads 1 " + file.string());
+  ASSERT_EQ(one.exitCode, 0);
+  const std::string expected = movesAndScores(one.out);
+  EXPECT_EQ(expected, "1 g8 +32\n2 a6 +8\n");
+  for (const char* threads : {"2", "4"}) {
+    const CommandRun several = run("solve --threads " + std::string(threads) + " " + file.string());
+    ASSERT_EQ(several.exitCode, 0) << threads;
+    EXPECT_EQ(movesAndScores(several.out), expected) << threads;
+  }
+  const std::string start = "---------------------------OX------XO--------------------------- X";
+  const CommandRun search = run("search --depth 4 --threads 3 \"" + start + "\"");
+  ASSERT_EQ(search.exitCode, 0);
+  EXPECT_NE(search.out.find("Depth: 4 \n"), std::string::npos) << search.out;
+
+  // Bad counts are usage errors of every command that takes the option.
+  for (const char* bad : {"0", "65", "x", "2x", "-1", "100", ""}) {
+    const std::string option = std::string(" --threads ") + bad;
+    EXPECT_EQ(run("solve" + option + " " + file.string()).exitCode, 2) << bad;
+    EXPECT_EQ(run("search --depth 4" + option + " \"" + start + "\"").exitCode, 2) << bad;
+    for (const char* protocol : {"gtp", "nboard"}) {
+      const CommandRun r = vantel::test::runShell(kCli + " " + protocol + option +
+                                                  " --no-book </dev/null 2>/dev/null");
+      EXPECT_EQ(r.exitCode, 2) << protocol << option;
+      EXPECT_TRUE(r.out.empty()) << protocol << option;
+    }
+  }
+  const CommandRun usage = vantel::test::runShell(kCli + " solve --threads 0 x 2>&1");
+  EXPECT_NE(usage.out.find("usage: vantel-cli solve"), std::string::npos) << usage.out;
+}
+
 }  // namespace

@@ -10,12 +10,15 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/game/file_io.h"
 #include "records/saved_game.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/layout.h"
+#include "ui/search_threads.h"
 
 namespace vantel::testing {
 namespace {
@@ -107,6 +110,13 @@ TEST(MenuBar, GameMenusHoldTheirItemsInOrder) {
         "512 MB|1217",
         "-",
         "Clear Table|1219",
+        "]",
+        "[Search Threads",
+        "1|3210",
+        "2|3211",
+        "4|3212",
+        "8|3213",
+        "All Cores|3214",
         "]",
         "-",
         "Vantel|1220",
@@ -293,6 +303,42 @@ TEST_F(Menus, TimeItemsSetTheirMinutesAndOneMarkPerGroup) {
     }
   }
   EXPECT_EQ(app->engine().table.entryCount(), size_t{1} << 20);  // 16 MB
+}
+
+TEST_F(Menus, SearchThreadsCarryOneMarkAndAreRememberedInThePreferences) {
+  const int allCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Without a stored choice: all cores up to eight, marked as such.
+  EXPECT_EQ(searchThreadsOfChoice(searchThreadsChoice(app->preferences)), std::min(allCores, 8));
+  EXPECT_EQ(marked(3210, 3214), std::vector<int>{allCores <= 8 ? 3214 : 3213});
+  const std::map<int, int> threads = {{3210, 1}, {3211, 2}, {3212, 4}, {3213, 8}};
+  for (const auto& [id, n] : threads) {
+    platform.command(id);
+    EXPECT_EQ(marked(3210, 3214), std::vector<int>{id});
+    EXPECT_EQ(searchThreadsOfChoice(searchThreadsChoice(app->preferences)), n);
+    Preferences saved;
+    ASSERT_TRUE(saved.load(app->preferencesPath));
+    EXPECT_EQ(saved.getInt("search_threads", -1, -1, 64), n);
+  }
+  platform.command(3214);
+  EXPECT_EQ(marked(3210, 3214), std::vector<int>{3214});
+  EXPECT_EQ(searchThreadsOfChoice(searchThreadsChoice(app->preferences)), allCores);
+
+  // The stored choice is marked when the window opens; a count without an
+  // item of its own (written by hand) marks none but is used; one out of
+  // range falls back to the default.
+  for (const auto& [text, item, count] :
+       {std::tuple{"search_threads=4\n", 3212, 4}, std::tuple{"search_threads=3\n", 0, 3},
+        std::tuple{"search_threads=999\n", allCores <= 8 ? 3214 : 3213, std::min(allCores, 8)}}) {
+    HeadlessPlatform other;
+    App reopened(other);
+    reopened.preferences.parse(text);
+    ASSERT_TRUE(reopened.openWindow());
+    std::vector<int> marks;
+    for (int id = 3210; id <= 3214; ++id)
+      if (other.menuChecked(id)) marks.push_back(id);
+    EXPECT_EQ(marks, item == 0 ? std::vector<int>{} : std::vector<int>{item}) << text;
+    EXPECT_EQ(searchThreadsOfChoice(searchThreadsChoice(reopened.preferences)), count) << text;
+  }
 }
 
 TEST_F(Menus, TogglesFollowTheirSettingAndOrientationTurnsFourTimesRound) {
