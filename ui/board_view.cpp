@@ -106,6 +106,7 @@ void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
                       kCellsLeft + kCell + kCell * dc, kCellsTop + kCell + kCell * dr},
                      kFrameColour);
   }
+  if (!animating) drawKeyboardCursor(canvas);
 }
 
 void App::redrawBoard(const GameBoard& board) {
@@ -137,6 +138,7 @@ void App::onPaint(Canvas& canvas) {
   canvas.fillRect({0, 0, 680, 580}, kBackground);
   canvas.drawBitmap("boardb", 22, 13);
   drawCells(canvas, game.board, false);
+  drawScoreGraph(canvas);
 }
 
 }  // namespace vantel

@@ -72,6 +72,8 @@ constexpr int kPerft = 2956;
 constexpr int kFileSystemGame = 2958;
 constexpr int kTableInfo = 2977;
 constexpr int kOpenGameDatabase = 3001;
+// Options "Show Score Graph" (the program's own commands: 3110..3129).
+constexpr int kShowScoreGraph = 3110;
 
 // Side-panel controls ("CLIENT").
 constexpr int kPanelRefresh = 29;  // the tick's refresh command

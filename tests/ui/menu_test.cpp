@@ -119,8 +119,9 @@ TEST(MenuBar, GameMenusHoldTheirItemsInOrder) {
       {"&Options",
        {"Replay &Last Move (r)|77", "-", "&Show Available Moves|71", "-", "No Animation|675",
         "Fast Flipping|676", "Medium Flipping|677", "-", "&Board Orientation|76", "-",
-        "Display Search &Info|73", "-", "[&Names", "Set Player Name(s)|93", "-",
-        "Set Player's Name to Default|95", "&Swap Black/White Names|94", "]"}},
+        "Display Search &Info|73", "Show Score &Graph|3110", "-", "[&Names",
+        "Set Player Name(s)|93", "-", "Set Player's Name to Default|95",
+        "&Swap Black/White Names|94", "]"}},
   };
   for (const auto& [title, items] : expected) EXPECT_EQ(flatMenu(bar, title), items) << title;
 
