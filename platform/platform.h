@@ -82,13 +82,16 @@ struct MenuAccelerator {
 
 // "Ctrl+N", "F1": the shortcut as menus show it; empty when there is none.
 inline std::string acceleratorLabel(const MenuAccelerator& a) {
-  std::string name;
-  if ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9'))
-    name = std::string(1, static_cast<char>(a.key));
-  else if (a.key >= keys::kF1 && a.key < keys::kF1 + 12)
-    name = "F" + std::to_string(a.key - keys::kF1 + 1);
-  if (name.empty()) return {};
-  return a.ctrl ? "Ctrl+" + name : name;
+  std::string label = a.ctrl ? "Ctrl+" : "";
+  if ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9')) {
+    label.push_back(static_cast<char>(a.key));
+  } else if (a.key >= keys::kF1 && a.key < keys::kF1 + 12) {
+    label.push_back('F');
+    label.append(std::to_string(a.key - keys::kF1 + 1));
+  } else {
+    return {};
+  }
+  return label;
 }
 
 // The menu bar as data: items with numbered commands, separators and

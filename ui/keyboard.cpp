@@ -49,9 +49,8 @@ void App::drawKeyboardCursor(Canvas& canvas) {
   const int bottom = scaled(kCellsTop + kCell * (cursorRow_ + 1));
   const int inset = std::max(2, scaled(2));
   const int width = std::max(2, scaled(2));
-  for (int k = 0; k < width; ++k)
-    canvas.frameRect({left + inset + k, top + inset + k, right - inset - k, bottom - inset - k},
-                     kCursorColour);
+  outlineRect(canvas, {left + inset, top + inset, right - inset, bottom - inset}, width,
+              kCursorColour);
 }
 
 bool App::boardKey(int key) {

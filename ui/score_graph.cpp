@@ -129,6 +129,13 @@ ScorePoint quickScore(const GameBoard& board) {
   return {std::clamp(searchBlackPoints(board, 2) * 0.3125, -64.0, 64.0), ScoreKind::Quick};
 }
 
+void outlineRect(Canvas& canvas, const PixelRect& r, int width, Rgb colour) {
+  canvas.fillRect({r.left, r.top, r.right, r.top + width}, colour);
+  canvas.fillRect({r.left, r.bottom - width, r.right, r.bottom}, colour);
+  canvas.fillRect({r.left, r.top + width, r.left + width, r.bottom - width}, colour);
+  canvas.fillRect({r.right - width, r.top + width, r.right, r.bottom - width}, colour);
+}
+
 int ScoreGraphGeometry::moveAt(int x, int y) const {
   const PixelRect in = inner();
   if (y < area.top || y >= area.bottom || x < in.left || x >= in.right || in.width() <= 0)

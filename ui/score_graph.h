@@ -78,6 +78,10 @@ class ScoreGraph {
 constexpr int kQuickExactEmpties = 6;
 ScorePoint quickScore(const GameBoard& board);
 
+// A frame of `width` pixels inside the rectangle's edges, drawn as filled
+// bars (the board's keyboard cursor and the graph's marks).
+void outlineRect(Canvas& canvas, const PixelRect& rect, int width, Rgb colour);
+
 // Where the graph's bars lie inside its rectangle: one slot per move for at
 // least kMinSlots moves (a full game from the initial position), more when
 // the line is longer.

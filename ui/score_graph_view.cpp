@@ -102,7 +102,7 @@ void App::drawScoreGraph(Canvas& canvas) {
     return;
   }
   canvas.fillRect(area, kGraphBackground);
-  canvas.frameRect(area, kGraphFrame);
+  outlineRect(canvas, area, 1, kGraphFrame);
   const PixelRect inner = geometry.inner();
   const int mid = inner.top + inner.height() / 2;
   const int halfHeight = std::max(1, inner.height() / 2 - 1);
@@ -139,10 +139,10 @@ void App::drawScoreGraph(Canvas& canvas) {
   const int n = game.moves.current();
   const int width = std::max(1, scalePercent / 100);
   if (n >= 1 && n <= geometry.slots()) {
-    for (int w = 0; w < width; ++w)
-      canvas.frameRect({geometry.slotLeft(n) - 1 - w, inner.top - w, geometry.slotRight(n) + w,
-                        inner.bottom + w},
-                       kCurrentMove);
+    outlineRect(canvas,
+                {geometry.slotLeft(n) - width, inner.top - width, geometry.slotRight(n) + width,
+                 inner.bottom + width},
+                width, kCurrentMove);
   } else if (n == 0) {
     canvas.fillRect({inner.left - 1, inner.top, inner.left + width, inner.bottom}, kCurrentMove);
   }

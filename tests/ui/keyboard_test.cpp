@@ -41,7 +41,7 @@ class Keyboard : public UiHarness {
   }
   int cursorFramesDrawn() {
     int n = 0;
-    for (const auto& f : platform.canvas().frames())
+    for (const auto& f : platform.canvas().fills())
       if (f.colour == kCursorColour) ++n;
     return n;
   }
@@ -122,14 +122,16 @@ TEST_F(Keyboard, TheCursorFrameShowsOnlyWhileTheBoardHasTheFocus) {
   platform.key(keys::kRight);
   EXPECT_GT(cursorFramesDrawn(), 0);
   // Its frame lies inside the cursor's cell (d4 from c4), apart from the
-  // last move's frame on the cell's border.
-  for (const auto& f : platform.canvas().frames()) {
+  // last move's frame on the cell's border; no frame of the board's own is
+  // added.
+  for (const auto& f : platform.canvas().fills()) {
     if (f.colour != kCursorColour) continue;
     EXPECT_GT(f.rect.left, 64 + 32 * 3);
     EXPECT_LT(f.rect.right, 64 + 32 * 4);
     EXPECT_GT(f.rect.top, 54 + 32 * 3);
     EXPECT_LT(f.rect.bottom, 54 + 32 * 4);
   }
+  EXPECT_TRUE(platform.canvas().frames().empty());
 
   // Tab to the panel: the board is drawn again without the cursor, and
   // arrows while the panel has the focus never reach the board.

@@ -141,12 +141,12 @@ TEST_F(ScoreGraphWindow, AClickOnABarGoesToThatMove) {
   EXPECT_EQ(app->game.board, afterThree);
   EXPECT_EQ(boardShown(), boardCells(afterThree));
   EXPECT_EQ(platform.panelText(ids::kMoveCounter), "Move 3 of 6");
-  // The current move is framed on the graph.
+  // The current move is framed on the graph, in red around its bar.
   bool framed = false;
   const ScoreGraphGeometry g = app->scoreGraphGeometry();
-  for (const auto& f : platform.canvas().frames())
-    if (f.rect.left < g.slotLeft(3) && f.rect.right >= g.slotRight(3) &&
-        f.rect.left >= g.slotLeft(2) - 1)
+  for (const auto& f : platform.canvas().fills())
+    if (f.colour == 0xE02020u && f.rect.left < g.slotLeft(3) && f.rect.right >= g.slotRight(3) &&
+        f.rect.left >= g.slotLeft(2) - 2)
       framed = true;
   EXPECT_TRUE(framed);
 
