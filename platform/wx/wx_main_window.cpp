@@ -205,6 +205,11 @@ void ClientArea::onKeyDown(wxKeyEvent& e) {
       return;
     }
   }
+  // Other function keys stay with the system (F10 opens the menu bar).
+  if (key >= keys::kF1 && key < keys::kF1 + 12) {
+    e.Skip();
+    return;
+  }
   // Tab leaves the board for the side panel's controls.
   if (key == keys::kTab && !e.ControlDown()) {
     focusPanel(!e.ShiftDown());

@@ -1,7 +1,8 @@
 // The real window driven from the keyboard: a whole game against the
 // computer played with the arrow keys and Return alone, browsed with Home,
-// End, Page Up and Page Down, Tab to the panel and back; and the score
-// graph under the board, whose bars go to their move when clicked.
+// End, Page Up and Page Down, Tab to the panel and back, a menu shortcut;
+// and the score graph under the board, whose bars go to their move when
+// clicked.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -125,10 +126,18 @@ TEST(KeyboardWindowTest, AWholeGameIsPlayedWithTheKeyboardAlone) {
   EXPECT_EQ(keyboardState(gui.state()).at(1), k[1]);
   gui.click(10, 10);
   ASSERT_TRUE(gui.waitFor([](const ProgramState& now) { return keyboardState(now).at(0) == 1; }));
+
+  // Ctrl+N, the shortcut of File "New...", reaches the menu from the board.
+  gui.key("ctrl+n");
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& now) {
+    return now.recordedMoves() == 0 && now.moveNumber() == 0;
+  })) << gui.state().get("move");
 }
 
 TEST(KeyboardWindowTest, AClickOnTheScoreGraphGoesToThatMove) {
-  GuiSession gui(fastSettings());
+  Settings settings = fastSettings();
+  settings.BookMode = 3;  // the book only for the first four moves
+  GuiSession gui(settings);
   ASSERT_TRUE(gui.started());
   // Four moves of Black with the computer's answers.
   for (int turn = 0; turn < 4; ++turn) {
@@ -144,7 +153,8 @@ TEST(KeyboardWindowTest, AClickOnTheScoreGraphGoesToThatMove) {
     ASSERT_TRUE(gui.waitFor(
         [&](const ProgramState& now) { return now.recordedMoves() >= before + 2 && quiet(now); }));
   }
-  // Every move gets its value; the computer's moves from its search.
+  // Every move gets its value; the computer's moves after the book from
+  // its search.
   ASSERT_TRUE(gui.waitFor([](const ProgramState& now) {
     const std::string g = now.get("graph");
     const std::string kinds = g.substr(g.find_last_of(' ') + 1);
@@ -152,7 +162,8 @@ TEST(KeyboardWindowTest, AClickOnTheScoreGraphGoesToThatMove) {
   })) << gui.state().get("graph");
   const std::string graph = gui.state().get("graph");
   const std::string kinds = graph.substr(graph.find_last_of(' ') + 1);
-  for (size_t i = 1; i < kinds.size(); i += 2) EXPECT_EQ(kinds[i], 's') << graph;
+  EXPECT_EQ(kinds[5], 's') << graph;
+  EXPECT_EQ(kinds[7], 's') << graph;
   const std::vector<int> area = numbers(graph);
   ASSERT_GE(area.size(), 5u);
   EXPECT_EQ(area[4], 1);
