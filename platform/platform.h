@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,15 +55,44 @@ enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
 // letters 'A'..'Z' and digits '0'..'9' stand for themselves.
 namespace keys {
 constexpr int kBackspace = 0x08;
+constexpr int kTab = 0x09;
 constexpr int kReturn = 0x0D;
 constexpr int kEscape = 0x1B;
 constexpr int kSpace = 0x20;
+constexpr int kPageUp = 0x21;
+constexpr int kPageDown = 0x22;
+constexpr int kEnd = 0x23;
+constexpr int kHome = 0x24;
 constexpr int kLeft = 0x25;
 constexpr int kUp = 0x26;
 constexpr int kRight = 0x27;
 constexpr int kDown = 0x28;
 constexpr int kDelete = 0x2E;
+constexpr int kF1 = 0x70;
 }  // namespace keys
+
+// A menu item's keyboard shortcut: the key (a code of `keys` or a letter),
+// with or without Ctrl. Shown beside the item's text the desktop's way; the
+// item's text itself stays as it is.
+struct MenuAccelerator {
+  int key = 0;  // 0: none
+  bool ctrl = false;
+  bool operator==(const MenuAccelerator&) const = default;
+};
+
+// "Ctrl+N", "F1": the shortcut as menus show it; empty when there is none.
+inline std::string acceleratorLabel(const MenuAccelerator& a) {
+  std::string label = a.ctrl ? "Ctrl+" : "";
+  if ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9')) {
+    label.push_back(static_cast<char>(a.key));
+  } else if (a.key >= keys::kF1 && a.key < keys::kF1 + 12) {
+    label.push_back('F');
+    label.append(std::to_string(a.key - keys::kF1 + 1));
+  } else {
+    return {};
+  }
+  return label;
+}
 
 // The menu bar as data: items with numbered commands, separators and
 // submenus, texts with '&' marking the mnemonic.
@@ -73,6 +103,7 @@ struct MenuEntry {
   int id = 0;
   std::vector<MenuEntry> children;  // Submenu only
   bool enabled = true;              // a disabled item is shown greyed and sends nothing
+  MenuAccelerator accelerator{};    // Item only
 };
 
 // Dialog templates, positions and sizes in dialog units.
@@ -113,6 +144,9 @@ struct DialogTemplate {
   // position and size grow by this factor, the dialog units being those of
   // the font at its own points.
   int scalePercent = 100;
+  // What controls are, by id, for tooltips and assistive technologies
+  // (screen readers).
+  std::map<int, std::string> descriptions;
 };
 
 // A drawing surface in pixels: the main window's client area, or an
@@ -225,6 +259,8 @@ class WindowHandler {
   // A panel button press or a notification of the panel's info box.
   virtual void onPanelCommand(int controlId) = 0;
   virtual void onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect) = 0;
+  // The main window gained or lost the keyboard focus.
+  virtual void onFocusChange(bool /*focused*/) {}
   // The main window is being destroyed; the message loop ends after this.
   virtual void onDestroy() = 0;
 };

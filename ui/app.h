@@ -34,6 +34,7 @@
 #include "records/settings_file.h"
 #include "records/transcript_commands.h"
 #include "ui/game_state_slots.h"
+#include "ui/score_graph.h"
 
 namespace vantel {
 
@@ -102,6 +103,8 @@ class App : public WindowHandler {
   // of kBoardScales (ui/scale.h). Set before openWindow; setBoardScale
   // changes it afterwards.
   int scalePercent = 100;
+  // The evaluation of every move of the game, drawn under the board.
+  ScoreGraph scoreGraph;
 
   // Creates the main window, the side panel and the 40 ms timer, sets the
   // menu marks from the settings and starts a new game; then opens the saved
@@ -179,6 +182,37 @@ class App : public WindowHandler {
   void paintSetupSquare(int x, int y, bool erase);
   void endSetupFromPanel(int side);
 
+  // --- Keyboard play ---------------------------------------------------------
+  // Arrow keys move the cursor square, Return and Space play there, Home,
+  // End, Page Up and Page Down step through the game like the panel's
+  // buttons. Returns false for other keys.
+  bool boardKey(int key);
+  // The display cell (column, row 0..7) of the keyboard's cursor square.
+  int cursorColumn() const { return cursorColumn_; }
+  int cursorRow() const { return cursorRow_; }
+  // The square under the cursor in the current orientation.
+  int cursorSquare() const;
+  bool boardHasFocus() const { return boardFocused_; }
+  // The cursor's frame (drawn while the board has the keyboard focus).
+  void drawKeyboardCursor(Canvas& canvas);
+
+  // --- Score graph -----------------------------------------------------------
+  bool scoreGraphShown() const;
+  // The graph's rectangle in the main window (under the board).
+  PixelRect scoreGraphArea() const;
+  ScoreGraphGeometry scoreGraphGeometry() const;
+  // Options "Show Score Graph": on/off, kept in the preferences.
+  void toggleScoreGraph();
+  // Brings the graph up to date with the game and evaluates a few moves
+  // that have no value yet; redraws it when anything changed.
+  void scoreGraphStep();
+  void drawScoreGraph(Canvas& canvas);
+  // A left click at (x, y): true when it was on the graph (which then went
+  // to the move clicked).
+  bool scoreGraphClick(int x, int y);
+  // Goes to move k (0..recorded) like the navigation buttons.
+  void goToMove(int k);
+
   // --- Commands ------------------------------------------------------------
   // Every menu command; returns false for identifiers nobody handles.
   bool dispatchCommand(int id);
@@ -228,6 +262,7 @@ class App : public WindowHandler {
   void onCommand(int id) override;
   void onPanelCommand(int controlId) override;
   void onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect) override;
+  void onFocusChange(bool focused) override;
   void onDestroy() override;
 
  private:
@@ -264,6 +299,10 @@ class App : public WindowHandler {
   uint64_t jobGeneration_ = 0;
   // The running job's move was played on the game (window thread only).
   bool handedMoveApplied_ = false;
+  // The value of the handed-over move for the score graph (discs from
+  // Black's side, times 1000) and its ScoreKind (None: no value).
+  std::atomic<int32_t> handedScoreMilli_{0};
+  std::atomic<uint8_t> handedScoreKind_{0};
   std::string fileGameMove_;
 
   // Drawing, panel and input state.
@@ -276,6 +315,15 @@ class App : public WindowHandler {
   int mouseX_ = 0;
   int mouseY_ = 0;
   bool windowOpen_ = false;
+
+  // Keyboard cursor and focus.
+  int cursorColumn_ = 2;
+  int cursorRow_ = 3;
+  bool boardFocused_ = false;
+  // What the score graph showed when last drawn.
+  uint64_t graphDrawnRevision_ = ~uint64_t{0};
+  int graphDrawnCurrent_ = -1;
+  bool graphDrawnShown_ = false;
 };
 
 }  // namespace vantel

@@ -110,6 +110,7 @@ void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
       canvas.frameRect({g.cellX(dc) + t, g.cellY(dr) + t, g.cellX(dc + 1) - t, g.cellY(dr + 1) - t},
                        kFrameColour);
   }
+  if (!animating) drawKeyboardCursor(canvas);
 }
 
 void App::redrawBoard(const GameBoard& board) {
@@ -143,6 +144,7 @@ void App::onPaint(Canvas& canvas) {
                   kBackground);
   canvas.drawBitmap("boardb", g.pictureLeft, g.pictureTop);
   drawCells(canvas, game.board, false);
+  drawScoreGraph(canvas);
 }
 
 }  // namespace vantel

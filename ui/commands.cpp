@@ -82,6 +82,9 @@ bool App::dispatchCommand(int id) {
       checkMenuItem(ids::kShowAvailableMoves, settings.showAvailableMoves != 0);
       redrawBoard(game.board);
       return true;
+    case ids::kShowScoreGraph:
+      toggleScoreGraph();
+      return true;
     case ids::kDisplaySearchInfo:
       settings.showSearchInfo = settings.showSearchInfo ? 0 : 1;
       checkMenuItem(ids::kDisplaySearchInfo, settings.showSearchInfo != 0);

@@ -118,6 +118,7 @@ void App::onTimerTick() {
     }
   }
   refreshPanel();
+  scoreGraphStep();
 }
 
 // ---------------------------------------------------------------- modes

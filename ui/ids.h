@@ -77,6 +77,8 @@ constexpr int kBoardSizeLast = 3103;
 // Brain > Search Threads: 1, 2, 4, 8, All Cores (ui/search_threads.h).
 constexpr int kSearchThreadsFirst = 3210;
 constexpr int kSearchThreadsLast = 3214;
+// Options "Show Score Graph" (the program's own commands: 3110..3129).
+constexpr int kShowScoreGraph = 3110;
 
 // Side-panel controls ("CLIENT").
 constexpr int kPanelRefresh = 29;  // the tick's refresh command

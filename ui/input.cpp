@@ -48,6 +48,7 @@ void App::onMouse(MouseAction action, int x, int y) {
     case MouseAction::LeftDown: {
       leftHeld_ = true;
       platform_.focusMainWindow();
+      if (scoreGraphClick(x, y)) break;
       if (game.setupState == 2) {
         paintSetupSquare(x, y, false);
       } else if (game.setupState == 0) {
@@ -118,6 +119,7 @@ void App::endSetupFromPanel(int side) {
 
 void App::onKeyDown(int key) {
   collectThreadResults();
+  if (boardKey(key)) return;
   if ((key >= '1' && key <= '6') || key == '9') {
     engineKey(key);
     return;

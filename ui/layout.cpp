@@ -8,6 +8,7 @@
 #include "ui/layout.h"
 
 #include "ui/ids.h"
+#include "ui/panel_descriptions.h"
 #include "vantel_version.h"
 
 namespace vantel {
@@ -15,11 +16,17 @@ namespace vantel {
 namespace {
 
 MenuEntry item(const char* text, int id, bool enabled = true) {
-  return {MenuEntry::Kind::Item, text, id, {}, enabled};
+  return {MenuEntry::Kind::Item, text, id, {}, enabled, {}};
 }
-MenuEntry separator() { return {MenuEntry::Kind::Separator, "", 0, {}, true}; }
+// An item with a shortcut (Ctrl + key, or a function key).
+MenuEntry item(const char* text, int id, MenuAccelerator accelerator) {
+  MenuEntry e = item(text, id);
+  e.accelerator = accelerator;
+  return e;
+}
+MenuEntry separator() { return {MenuEntry::Kind::Separator, "", 0, {}, true, {}}; }
 MenuEntry submenu(const char* text, std::vector<MenuEntry> children) {
-  return {MenuEntry::Kind::Submenu, text, 0, std::move(children), true};
+  return {MenuEntry::Kind::Submenu, text, 0, std::move(children), true, {}};
 }
 
 }  // namespace
@@ -27,18 +34,18 @@ MenuEntry submenu(const char* text, std::vector<MenuEntry> children) {
 std::vector<MenuEntry> menuBar(MenuAvailability available) {
   return {
       submenu("&File",
-              {item("&New...", 21), item("&Load...", 22),
-               item("Open Game &Database...", ids::kOpenGameDatabase), item("&Save as...", 23),
-               separator(), item("&Export Transcript...", 25), item("&Import Transcript...", 26),
-               item("&Clipboard Paste Transcript...", 27), item("Next &Transcript", 28),
-               separator(), item("E&xit...", 24)}),
+              {item("&New...", 21, {'N', true}), item("&Load...", 22, {'O', true}),
+               item("Open Game &Database...", ids::kOpenGameDatabase),
+               item("&Save as...", 23, {'S', true}), separator(), item("&Export Transcript...", 25),
+               item("&Import Transcript...", 26), item("&Clipboard Paste Transcript...", 27),
+               item("Next &Transcript", 28), separator(), item("E&xit...", 24, {'Q', true})}),
       submenu("&Game",
               {item("&New Game", 21), separator(), item("Computer Plays &Black", 41),
                item("Computer Plays &White", 40), separator(), item("&Computer Off", 42),
                item("&Computer Analyzes", 44), separator(), item("&Self Play this game", 43),
                separator(), item("&Suggest Move (m)", 48)}),
       submenu("&Edit", {item("&Copy Game State", 101), item("&Paste Game State", 102),
-                        item("&Undo Paste Game State", 103), separator(),
+                        item("&Undo Paste Game State", 103, {'Z', true}), separator(),
                         item("Paste from Last Changed Move (v)", 109),
                         item("Paste from &Last Game Loaded", 104), separator(),
                         item("Copy Transcript to Clipboard (ctrl + c)  ", 523),
@@ -78,7 +85,8 @@ std::vector<MenuEntry> menuBar(MenuAvailability available) {
                        {item("100%", ids::kBoardSizeFirst), item("150%", ids::kBoardSizeFirst + 1),
                         item("200%", ids::kBoardSizeFirst + 2),
                         item("250%", ids::kBoardSizeFirst + 3)}),
-               separator(), item("Display Search &Info", 73), separator(),
+               separator(), item("Display Search &Info", 73),
+               item("Show Score &Graph", ids::kShowScoreGraph), separator(),
                submenu("&Names", {item("Set Player Name(s)", 93), separator(),
                                   item("Set Player's Name to Default", 95),
                                   item("&Swap Black/White Names", 94)})}),
@@ -103,7 +111,7 @@ std::vector<MenuEntry> menuBar(MenuAvailability available) {
                           item("&Solve Sampled Positions", 345, available.devTools),
                           item("Gradient Descent &Learning", 344, available.devTools),
                           item("E&xport Learned Weights", 346, available.devTools)}),
-      submenu("&Help", {item("&About Vantel...", 1)}),
+      submenu("&Help", {item("&About Vantel...", 1, {keys::kF1, false})}),
   };
 }
 
@@ -131,6 +139,7 @@ DialogTemplate panelTemplate() {
       {ids::kForwardButton, K::PushButton, 94, 231, 22, 14, "->"},
       {ids::kToEndButton, K::PushButton, 118, 231, 17, 14, ">>"},
   };
+  describePanelControls(t);
   return t;
 }
 

@@ -124,8 +124,12 @@ void App::applyHandedOverMove(int square, uint64_t generation) {
   if (generation != generation_) return;
   game.previousBoard = game.board;
   if (applyMove(square % 8, square / 8, game.board, &game.moves,
-                MoveAppliedHook{&onHandedMoveApplied, this}) == 1)
+                MoveAppliedHook{&onHandedMoveApplied, this}) == 1) {
     handedMoveApplied_ = true;
+    scoreGraph.sync(game.startBoard, game.moves);
+    scoreGraph.set(game.moves.current(), handedScoreMilli_.load() / 1000.0,
+                   static_cast<ScoreKind>(handedScoreKind_.exchange(0)));
+  }
   game.animationFrame = 0;
 }
 
@@ -190,7 +194,26 @@ int App::runDriver(const ThinkJob& job) {
     return bookStepFor(colour, root, depthLimit, job.settings);
   };
   const int analyse = job.kind == ThinkKind::AnalyzePosition ? 1 : 0;
-  return computerMove(*engine_, host, job.board.sideToMove(), job.board, analyse).move;
+  const ComputerMoveResult result =
+      computerMove(*engine_, host, job.board.sideToMove(), job.board, analyse);
+  // The score graph's value of the move played: the search's result is the
+  // value of the position after its best move. Book moves and win/loss
+  // verdicts give none.
+  ScoreKind kind = ScoreKind::None;
+  double discs = 0;
+  if (isPlayKind(job.kind) && result.bookCount == 0 && result.score != kNoResult &&
+      result.score != kAbortScore) {
+    if (engine_->search.searchMode != kModeEndgame) {
+      kind = ScoreKind::Searched;
+      discs = ScoreGraph::discsFromEvaluation(result.score);
+    } else if (engine_->search.winLossRequested == 0 && result.aborted == 0) {
+      kind = ScoreKind::Exact;
+      discs = ScoreGraph::discsFromResult(result.score);
+    }
+  }
+  handedScoreMilli_ = static_cast<int32_t>(std::clamp(discs, -64.0, 64.0) * 1000);
+  handedScoreKind_ = static_cast<uint8_t>(kind);
+  return result.move;
 }
 
 }  // namespace vantel

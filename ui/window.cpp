@@ -63,6 +63,7 @@ bool App::openWindow(const std::string& startGamePath) {
   if (settings.showAvailableMoves) checkMenuItem(ids::kShowAvailableMoves, true);
   checkMenuItem(ids::kAnimationNone + settings.animationSpeed, true);
   if (settings.showSearchInfo) checkMenuItem(ids::kDisplaySearchInfo, true);
+  checkMenuItem(ids::kShowScoreGraph, scoreGraphShown());
   if (int item = timeItem(settings.timeLimitMinutes); item != 0) checkMenuItem(item, true);
   checkMenuItem(ids::kOpeningsFirst + settings.BookMode, true);
   checkMenuItem(ids::kTableSizeFirst + settings.ttSizeIndex, true);

@@ -84,6 +84,16 @@ std::string StateFile::describe() const {
         "control " + std::to_string(id) + " " + rectText(platform_.panelControlOnScreen(id)) + "\n";
     s += "text " + std::to_string(id) + " " + escaped(platform_.panelText(id)) + "\n";
   }
+  // The keyboard's cursor cell and whether the board has the focus; the
+  // score graph's area, shown or not, and its values' kinds per move
+  // (- none, q quick, s searched, e exact).
+  s += "keyboard " + std::to_string(app_.boardHasFocus() ? 1 : 0) + " " +
+       std::to_string(app_.cursorColumn()) + " " + std::to_string(app_.cursorRow()) + "\n";
+  std::string kinds;
+  for (int k = 1; k <= app_.scoreGraph.moveCount(); ++k)
+    kinds += "-qse"[static_cast<int>(app_.scoreGraph.at(k).kind)];
+  s += "graph " + rectText(app_.scoreGraphArea()) + " " +
+       std::to_string(app_.scoreGraphShown() ? 1 : 0) + " " + kinds + "\n";
   for (int n = 0; n < kCommentCount; ++n)
     if (!g.comments[static_cast<size_t>(n)].empty())
       s += "comment " + std::to_string(n) + " " +

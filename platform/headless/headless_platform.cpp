@@ -117,14 +117,50 @@ void HeadlessPlatform::setWindowTitle(std::string_view title) {
   titleHistory_.push_back(title_);
 }
 
-void HeadlessPlatform::showMainWindow() { paint(); }
+void HeadlessPlatform::showMainWindow() {
+  paint();
+  // A window shown gets the focus, told to its handler.
+  mainFocused_ = false;
+  setMainWindowFocus(true);
+}
 
 void HeadlessPlatform::closeMainWindow() {
   closeRequested_ = true;
   destroy();
 }
 
-void HeadlessPlatform::focusMainWindow() { ++focusRequests_; }
+void HeadlessPlatform::focusMainWindow() {
+  ++focusRequests_;
+  setMainWindowFocus(true);
+}
+
+void HeadlessPlatform::setMainWindowFocus(bool on) {
+  if (mainFocused_ == on) return;
+  mainFocused_ = on;
+  if (windowOpen()) handler_->onFocusChange(on);
+}
+
+void HeadlessPlatform::focusPanel() {
+  if (!windowOpen()) return;
+  setMainWindowFocus(false);
+  flushOwnerDraws();
+}
+
+std::optional<int> HeadlessPlatform::acceleratorCommand(int keyCode, bool ctrl) const {
+  const MenuAccelerator pressed{keyCode, ctrl};
+  std::optional<int> found;
+  auto search = [&](const std::vector<MenuEntry>& entries, auto& self) -> void {
+    for (const MenuEntry& e : entries) {
+      if (found) return;
+      if (e.kind == MenuEntry::Kind::Submenu) self(e.children, self);
+      if (e.kind == MenuEntry::Kind::Item && e.enabled && e.accelerator.key != 0 &&
+          e.accelerator == pressed)
+        found = e.id;
+    }
+  };
+  search(menus_, search);
+  return found;
+}
 
 void HeadlessPlatform::startTimer(int timerId, int periodMs) { timers_[timerId] = periodMs; }
 
@@ -314,7 +350,12 @@ void HeadlessPlatform::key(int keyCode, bool shift, bool ctrl) {
   bool oldShift = shift_, oldCtrl = ctrl_;
   shift_ = shift;
   ctrl_ = ctrl;
-  handler_->onKeyDown(keyCode);
+  // A menu shortcut runs its item, as the window system does; the key does
+  // not reach the window.
+  if (std::optional<int> id = acceleratorCommand(keyCode, ctrl))
+    handler_->onCommand(*id);
+  else
+    handler_->onKeyDown(keyCode);
   flushOwnerDraws();
   shift_ = oldShift;
   ctrl_ = oldCtrl;

@@ -157,7 +157,12 @@ class HeadlessPlatform : public Platform {
   // --- Playing the window system ---
   void tick();  // one timer event for every started timer (timer 1 normally)
   void mouse(MouseAction action, int x, int y);
+  // A key pressed while the main window has the focus; a menu shortcut runs
+  // its menu item instead.
   void key(int keyCode, bool shift = false, bool ctrl = false);
+  // The keyboard focus moves to the side panel's controls (Tab); the main
+  // window has it again after focusMainWindow.
+  void focusPanel();
   void command(int id);
   void panelButton(int controlId);
   // The person typed into the panel's edit control: its text changes and the
@@ -221,6 +226,9 @@ class HeadlessPlatform : public Platform {
   const std::vector<ListChoiceRecord>& listChoices() const { return listChoices_; }
   int beeps() const { return beeps_; }
   int focusRequests() const { return focusRequests_; }
+  bool mainWindowFocused() const { return mainFocused_; }
+  // The command of the enabled menu item whose shortcut this is.
+  std::optional<int> acceleratorCommand(int keyCode, bool ctrl) const;
   int threadsStarted() const { return threadsStarted_.load(); }
   std::vector<SleepRecord> sleeps() const;
   void clearSleeps();
@@ -235,6 +243,7 @@ class HeadlessPlatform : public Platform {
 
  private:
   void flushOwnerDraws();
+  void setMainWindowFocus(bool on);
 
   WindowHandler* handler_ = nullptr;
   bool destroyed_ = false;
@@ -274,6 +283,7 @@ class HeadlessPlatform : public Platform {
   bool ctrl_ = false;
   int beeps_ = 0;
   int focusRequests_ = 0;
+  bool mainFocused_ = false;
   std::map<int, int> timers_;
   std::atomic<bool> realTime_{false};
   std::atomic<int64_t> manualNow_{0};

@@ -119,6 +119,8 @@ struct WxPlatform::Impl {
   wxp::BuiltControls panelControls;
   std::map<int, std::unique_ptr<wxTimer>> timers;
   std::map<int, bool> wantedChecks;  // the check marks as the program set them
+  // The menu's shortcuts: the main window leaves these keys to the menu.
+  std::vector<MenuAccelerator> accelerators;
   CursorShape cursor = CursorShape::Arrow;
   std::function<void()> afterEvent;
   bool loopRunning = false;

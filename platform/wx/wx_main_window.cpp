@@ -47,7 +47,22 @@ int virtualKeyCode(int code) {
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE:
       return keys::kDelete;
+    case WXK_TAB:
+      return keys::kTab;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+      return keys::kHome;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+      return keys::kEnd;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+      return keys::kPageUp;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+      return keys::kPageDown;
     default:
+      if (code >= WXK_F1 && code <= WXK_F12) return keys::kF1 + (code - WXK_F1);
       return -1;
   }
 }
@@ -68,6 +83,29 @@ ClientArea::ClientArea(wxWindow* parent, WxPlatform::Impl& impl)
                     wxEVT_MOTION, wxEVT_ENTER_WINDOW})
     Bind(type, &ClientArea::onMouse, this);
   Bind(wxEVT_KEY_DOWN, &ClientArea::onKeyDown, this);
+  Bind(wxEVT_SET_FOCUS, &ClientArea::onFocus, this);
+  Bind(wxEVT_KILL_FOCUS, &ClientArea::onFocus, this);
+}
+
+void ClientArea::onFocus(wxFocusEvent& e) {
+  const bool focused = e.GetEventType() == wxEVT_SET_FOCUS;
+  impl_.dispatch(impl_.shiftNow(), impl_.ctrlNow(),
+                 [focused](WindowHandler& h) { h.onFocusChange(focused); });
+  e.Skip();
+}
+
+void ClientArea::focusPanel(bool forward) {
+  // The panel's controls in their tab order; Tab goes to the first one,
+  // Shift+Tab to the last.
+  if (impl_.panel == nullptr) return;
+  const wxWindowList& children = impl_.panel->GetChildren();
+  wxWindow* target = nullptr;
+  for (wxWindow* child : children) {
+    if (!child->CanAcceptFocusFromKeyboard()) continue;
+    target = child;
+    if (forward) break;
+  }
+  if (target != nullptr) target->SetFocus();
 }
 
 ClientArea::~ClientArea() {
@@ -163,6 +201,24 @@ void ClientArea::onKeyDown(wxKeyEvent& e) {
   const int key = e.AltDown() ? -1 : virtualKeyCode(e.GetKeyCode());
   if (key < 0) {
     e.Skip();
+    return;
+  }
+  // The menu's shortcuts belong to the menu: the toolkit runs the item.
+  const MenuAccelerator pressed{key, e.ControlDown()};
+  for (const MenuAccelerator& a : impl_.accelerators) {
+    if (a == pressed) {
+      e.Skip();
+      return;
+    }
+  }
+  // Other function keys stay with the system (F10 opens the menu bar).
+  if (key >= keys::kF1 && key < keys::kF1 + 12) {
+    e.Skip();
+    return;
+  }
+  // Tab leaves the board for the side panel's controls.
+  if (key == keys::kTab && !e.ControlDown()) {
+    focusPanel(!e.ShiftDown());
     return;
   }
   impl_.dispatch(e.ShiftDown(), e.ControlDown(), [key](WindowHandler& h) { h.onKeyDown(key); });

@@ -37,6 +37,8 @@ class ClientArea : public wxWindow {
   void onSize(wxSizeEvent& e);
   void onMouse(wxMouseEvent& e);
   void onKeyDown(wxKeyEvent& e);
+  void onFocus(wxFocusEvent& e);
+  void focusPanel(bool forward);
 
   WxPlatform::Impl& impl_;
   wxBitmap copy_;

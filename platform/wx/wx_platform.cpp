@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/file_extension.h"
 #include "platform/wx/wx_internal.h"
 #include "platform/wx/wx_main_window.h"
 
@@ -49,12 +50,25 @@ void makeCheckable(wxMenuBar* bar, int id) {
   menu->InsertCheckItem(pos, id, label)->Enable(enabled);
 }
 
+void collectAccelerators(const std::vector<MenuEntry>& entries, std::vector<MenuAccelerator>& out) {
+  for (const MenuEntry& e : entries) {
+    if (e.kind == MenuEntry::Kind::Submenu) collectAccelerators(e.children, out);
+    if (e.kind == MenuEntry::Kind::Item && e.accelerator.key != 0) out.push_back(e.accelerator);
+  }
+}
+
 void appendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
   for (const MenuEntry& e : entries) {
     switch (e.kind) {
-      case MenuEntry::Kind::Item:
-        menu->Append(e.id, wxp::toWx(e.text))->Enable(e.enabled);
+      case MenuEntry::Kind::Item: {
+        // The shortcut after a tab: the toolkit shows it beside the text and
+        // makes it work.
+        wxString label = wxp::toWx(e.text);
+        if (const std::string accel = acceleratorLabel(e.accelerator); !accel.empty())
+          label += "\t" + wxp::toWx(accel);
+        menu->Append(e.id, label)->Enable(e.enabled);
         break;
+      }
       case MenuEntry::Kind::Separator:
         menu->AppendSeparator();
         break;
@@ -89,7 +103,8 @@ bool namesAPattern(const std::string& path) {
 // afterwards, so the data files the program opens by bare name stay where
 // they are whatever the dialog does; a pattern instead of a name shows the
 // dialog again, in the folder the person had chosen.
-std::optional<std::string> runFileDialog(wxWindow* parent, const FileDialogRequest& r, long style) {
+std::optional<std::string> runFileDialog(wxWindow* parent, const FileDialogRequest& r, long style,
+                                         int* filterIndex = nullptr) {
   const wxString workDir = wxGetCwd();
   wxString folder;
   std::optional<std::string> chosen;
@@ -100,6 +115,7 @@ std::optional<std::string> runFileDialog(wxWindow* parent, const FileDialogReque
     if (!ok) break;
     std::string path = wxp::fromWx(dialog.GetPath());
     if (!namesAPattern(path)) {
+      if (filterIndex != nullptr) *filterIndex = dialog.GetFilterIndex();
       chosen = std::move(path);
       break;
     }
@@ -195,6 +211,8 @@ void WxPlatform::setMenuBar(const std::vector<MenuEntry>& menus) {
     bar->Append(menu, wxp::toWx(top.text));
   }
   impl_->frame->SetMenuBar(bar);
+  impl_->accelerators.clear();
+  collectAccelerators(menus, impl_->accelerators);
   for (const auto& [id, on] : impl_->wantedChecks)
     if (on) checkMenuItem(id, true);
 }
@@ -348,13 +366,19 @@ std::optional<std::string> WxPlatform::openFileDialog(const FileDialogRequest& r
 }
 
 std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& r) {
+  int filterIndex = 0;
   std::optional<std::string> path =
-      runFileDialog(impl_->frame, r, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  // A name typed without an extension gets the default one, when there is one.
-  if (path && !r.defaultExtension.empty() &&
-      path->find('.', path->find_last_of('/') + 1) == std::string::npos)
-    *path += "." + r.defaultExtension;
-  return path;
+      runFileDialog(impl_->frame, r, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, &filterIndex);
+  if (!path) return path;
+  // A name typed without an extension gets the one of the file type chosen
+  // in the dialog, else the default one.
+  std::string pattern = r.pattern;
+  if (filterIndex >= 1 && static_cast<size_t>(filterIndex) <= r.moreFilters.size())
+    pattern = r.moreFilters[static_cast<size_t>(filterIndex) - 1].second;
+  std::string named = withFilterExtension(*path, pattern);
+  if (named == *path && filterExtension(pattern).empty() && !r.defaultExtension.empty())
+    named = withFilterExtension(*path, "*." + r.defaultExtension);
+  return named;
 }
 
 std::optional<size_t> WxPlatform::chooseFromList(const ListChoiceRequest& request) {

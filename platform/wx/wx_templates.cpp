@@ -90,8 +90,24 @@ class OwnerDrawButton : public wxWindow {
       pressed_ = false;
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { pressed_ = false; });
+    // Reached with Tab like the other buttons: Space or Return presses it,
+    // and a dotted frame shows the focus.
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      const int code = e.GetKeyCode();
+      if ((code == WXK_SPACE || code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && command_ &&
+          !e.HasAnyModifiers()) {
+        command_(GetId());
+        return;
+      }
+      e.Skip();
+    });
+    for (auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+      Bind(type, [this](wxFocusEvent& e) {
+        Refresh(false);
+        e.Skip();
+      });
   }
-  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocus() const override { return true; }
 
  private:
   void onPaint(wxPaintEvent&) {
@@ -100,12 +116,45 @@ class OwnerDrawButton : public wxWindow {
     wxSize s = GetClientSize();
     DcCanvas canvas(dc, this);
     if (draw_) draw_(GetId(), canvas, PixelRect{0, 0, s.GetWidth(), s.GetHeight()});
+    if (HasFocus()) {
+      dc.SetBrush(*wxTRANSPARENT_BRUSH);
+      dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+      dc.DrawRectangle(3, 3, s.GetWidth() - 6, s.GetHeight() - 6);
+    }
   }
 
   OwnerDraw draw_;
   ControlCommand command_;
   bool pressed_ = false;
 };
+
+#if wxUSE_ACCESSIBILITY
+// The name assistive technologies read for a control whose text alone says
+// little ("<<", "An").
+class DescribedAccessible : public wxWindowAccessible {
+ public:
+  DescribedAccessible(wxWindow* window, wxString name)
+      : wxWindowAccessible(window), name_(std::move(name)) {}
+  wxAccStatus GetName(int childId, wxString* name) override {
+    if (childId != wxACC_SELF) return wxWindowAccessible::GetName(childId, name);
+    *name = name_;
+    return wxACC_OK;
+  }
+
+ private:
+  wxString name_;
+};
+#endif
+
+// Tooltip, window name and, where the toolkit has them, the accessible name.
+void describe(wxWindow* w, const std::string& description) {
+  const wxString text = toWx(description);
+  w->SetToolTip(text);
+  w->SetName(text);
+#if wxUSE_ACCESSIBILITY
+  w->SetAccessible(new DescribedAccessible(w, text));
+#endif
+}
 
 }  // namespace
 
@@ -195,6 +244,8 @@ BuiltControls buildControls(wxWindow* parent, const DialogTemplate& t, const Own
         break;
       }
     }
+    if (auto d = t.descriptions.find(c.id); w != nullptr && d != t.descriptions.end())
+      describe(w, d->second);
     if (w != nullptr && c.id >= 0) built.byId[c.id] = w;
     built.inOrder.push_back(w);
   }

@@ -208,7 +208,7 @@ TEST(MenuTest, SavedGameWithACommentLoadsAgainAndTheTitleShowsItsPath) {
   gui.clickControl(kInfoBox);
   gui.key("ctrl+a");
   gui.type("a quiet reply");
-  gui.click(30, 450);
+  gui.click(10, 450);  // beside the board and the score graph
   ASSERT_TRUE(
       gui.waitFor([](const ProgramState& s) { return s.get("comment 2") == "a quiet reply"; }));
 

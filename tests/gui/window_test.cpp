@@ -253,7 +253,7 @@ TEST(WindowTest, InfoBoxKeepsATypedComment) {
   gui.clickControl(kInfoBox);
   gui.key("ctrl+a");
   gui.type("nice move");
-  gui.click(30, 450);
+  gui.click(10, 450);  // beside the board and the score graph
   ASSERT_TRUE(gui.waitFor([](const ProgramState& s) { return s.get("comment 2") == "nice move"; }))
       << gui.state().get("comment 2");
 

@@ -144,6 +144,7 @@ TEST(MenuBar, GameMenusHoldTheirItemsInOrder) {
         "]",
         "-",
         "Display Search &Info|73",
+        "Show Score &Graph|3110",
         "-",
         "[&Names",
         "Set Player Name(s)|93",
