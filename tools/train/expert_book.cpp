@@ -51,7 +51,10 @@ std::string playedKey(const ExpertGame& game, int count) {
 struct Candidate {
   std::string key;
   std::string parentKey;  // the line one move shorter, as its first game played it
-  int moves = 0;          // length of the line
+  // Every line one move shorter that a game played it from, with one such
+  // game (they differ where the book's move-order rules turn a line).
+  std::vector<std::pair<std::string, size_t>> parents;
+  int moves = 0;  // length of the line
   long games = 0;
   long rank = 0;              // the fewest games of the line and the lines it extends
   double whiteMarginSum = 0;  // 24-empty results of its games, White's side
@@ -104,6 +107,9 @@ ExpertBookReport buildExpertBook(const std::vector<ExpertGame>& games,
         c.moves = m;
         c.gameIndex = g;
       }
+      if (m > 1 && std::none_of(c.parents.begin(), c.parents.end(),
+                                [&](const auto& p) { return p.first == parentKey; }))
+        c.parents.push_back({parentKey, g});
       c.games += 1;
       c.whiteMarginSum += theoreticalWhiteMargin(games[g].theoreticalScore);
     }
@@ -137,19 +143,30 @@ ExpertBookReport buildExpertBook(const std::vector<ExpertGame>& games,
     MoveList unused;
     replay(games[gameIndex], moves, board, unused);
   };
-  for (const Candidate& c : candidates) {
+  // A line that the book's move-order rule turned (f5 ... f6 read as f6 ...
+  // f5) does not extend the line it was played from; the position before
+  // it also gets an entry for the move as played, so the book proposes it
+  // there too.
+  auto turnedFrom = [](const Candidate& c, const std::string& parentKey) {
+    return c.key.compare(0, c.key.size() - 1, parentKey) != 0;
+  };
+  std::vector<size_t> takenOrder;
+  std::vector<uint8_t> takenDigits;
+  for (size_t ci = 0; ci < candidates.size(); ++ci) {
+    const Candidate& c = candidates[ci];
     if (c.moves == 1) {
       taken[c.key] = Taken{c.gameIndex, 1};
       budgetUsed += shortfall(1);
       continue;
     }
-    auto parent = taken.find(c.parentKey);
+    auto parent = taken.end();
+    size_t parentGame = c.gameIndex;
+    long turned = 0;
+    for (const auto& [key, g] : c.parents) {
+      turned += turnedFrom(c, key);
+      if (parent == taken.end() && (parent = taken.find(key)) != taken.end()) parentGame = g;
+    }
     if (parent == taken.end() || taken.count(c.key)) continue;
-    // Where the book's move-order rule turned the line (f5 ... f6 read as
-    // f6 ... f5), the parent's position also gets an entry for the move as
-    // played, so the book proposes it there.
-    const bool turned = c.key.compare(0, c.key.size() - 1, c.parentKey) != 0;
-    const std::string visible = turned ? playedKey(games[c.gameIndex], c.moves) : c.key;
     const long delta = 1 + turned + shortfall(c.moves) -
                        (parent->second.children == 0 ? shortfall(c.moves - 1) : 0);
     if (budgetUsed + delta > options.maxEntries) continue;
@@ -162,9 +179,9 @@ ExpertBookReport buildExpertBook(const std::vector<ExpertGame>& games,
       p.haveBest = true;
       ++report.searches;
     }
-    positionAfter(c.gameIndex, c.moves, board);
+    positionAfter(parentGame, c.moves, board);
     GameBoard before;
-    positionAfter(c.gameIndex, c.moves - 1, before);
+    positionAfter(parentGame, c.moves - 1, before);
     const int side = before[64];
     const double value = searchValueDiscs(board, options.depth - 1);
     ++report.searches;
@@ -175,22 +192,41 @@ ExpertBookReport buildExpertBook(const std::vector<ExpertGame>& games,
     }
     p.children += 1;
     budgetUsed += delta;
-    taken[c.key] = Taken{c.gameIndex, c.moves};
+    taken[c.key] = Taken{parentGame, c.moves};
     const double w = c.games / (c.games + options.gameWeight);
     const double mixed = (1 - w) * value + w * (c.whiteMarginSum / c.games);
     const uint8_t digit = bookDigitForDiscs(mixed);
-    for (const std::string& k :
-         turned ? std::vector<std::string>{c.key, visible} : std::vector<std::string>{c.key}) {
-      BookEntry e;
-      e.value = digit;
-      e.lengthCode = static_cast<uint8_t>(kLengthCodeBase + k.size());
-      std::copy(k.begin(), k.end(), e.line.begin());
-      book.entries.push_back(e);
-    }
+    BookEntry e;
+    e.value = digit;
+    e.lengthCode = static_cast<uint8_t>(kLengthCodeBase + c.key.size());
+    std::copy(c.key.begin(), c.key.end(), e.line.begin());
+    book.entries.push_back(e);
+    takenOrder.push_back(ci);
+    takenDigits.push_back(digit);
     ++report.fromGames;
     if (report.fromGames % 500 == 0)
       std::fprintf(stderr, "%d lines taken (%ld games), %ld searches\n", report.fromGames, c.games,
                    report.searches);
+  }
+
+  std::unordered_set<std::string> keys;
+  for (const BookEntry& e : book.entries)
+    keys.insert(std::string(e.lineView().begin(), e.lineView().end()));
+  for (size_t i = 0; i < takenOrder.size(); ++i) {
+    const Candidate& c = candidates[takenOrder[i]];
+    for (const auto& [parentKey, g] : c.parents) {
+      auto parent = taken.find(parentKey);
+      if (!turnedFrom(c, parentKey) || parent == taken.end()) continue;
+      const std::string k = playedKey(games[g], c.moves);
+      if (!keys.insert(k).second) continue;
+      BookEntry e;
+      e.value = takenDigits[i];
+      e.lengthCode = static_cast<uint8_t>(kLengthCodeBase + k.size());
+      std::copy(k.begin(), k.end(), e.line.begin());
+      book.entries.push_back(e);
+      parent->second.children += 1;
+      ++report.fromGames;
+    }
   }
 
   // Carry short lines on with the search's best moves.
@@ -199,9 +235,6 @@ ExpertBookReport buildExpertBook(const std::vector<ExpertGame>& games,
     if (t.children == 0 && t.moves < options.minLeafMoves) leaves.push_back({key, t});
   std::sort(leaves.begin(), leaves.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::unordered_set<std::string> keys;
-  for (const BookEntry& e : book.entries)
-    keys.insert(std::string(e.lineView().begin(), e.lineView().end()));
   for (const auto& [key, t] : leaves) {
     GameBoard board;
     MoveList moves;

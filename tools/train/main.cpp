@@ -40,15 +40,16 @@ int usage() {
       "usage:\n"
       "  vantel-train gen --out FILE [--games N] [--seed S] [--weights FILE.pwa]\n"
       "                   [--engine main|greedy] [--depth D] [--solve-empties E]\n"
-      "                   [--random-min A] [--random-max B] [--jobs N]\n"
+      "                   [--random-min A] [--random-max B] [--jobs N] [--first G]\n"
       "  vantel-train fit --image OUT.dat [--pwa OUT.pwa] [--iterations N] [--lambda L]\n"
-      "                   [--holdout K] [--heldout FILE[,FILE...]] [--unbounded] DATA...\n"
+      "                   [--holdout K] [--heldout FILE[,FILE...]] [--unbounded]\n"
+      "                   [--bound-passes N] [--every K] DATA...\n"
       "  vantel-train accuracy --weights FILE.pwa [--exact-only] [--holdout K]\n"
       "                   [--empties E[,E...]] DATA...\n"
       "  vantel-train wthor-labels --wthor DIR --years Y[-Y][,...] --out FILE\n"
       "                   [--solve-empties E] [--solve-at E[,E...]] [--solver engine|tool]\n"
-               "                   [--min-discs N] [--every K]\n"
-               "                   [--first G] [--count N] [--jobs N] [--weights FILE.pwa]\n"
+      "                   [--min-discs N] [--every K]\n"
+      "                   [--first G] [--count N] [--jobs N] [--weights FILE.pwa]\n"
       "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--depth D] [--margin DISCS]\n"
       "                    [--max-moves N] [--max-entries N] [--max-seconds S]\n"
       "  vantel-train openings --out outBoards.txt [--weights FILE.pwa] [--count N]\n"
@@ -125,10 +126,14 @@ int runGen(const Args& args) {
   auto start = std::chrono::steady_clock::now();
   // Games are played in slices of 100, each slice spread over the jobs and
   // written in game order before the next one starts.
+  // Games first .. first + games - 1 of the series: ranges of one series
+  // played apart (on several machines) add up to the whole series.
+  const long first = args.number("--first", 0);
+  if (first < 0) return usage();
   for (long g = 0; g < games; g += 100) {
     const long n = std::min<long>(100, games - g);
     std::vector<TrainRecord> batch;
-    playTrainingGames(options, seed, g, n, static_cast<int>(jobs), batch);
+    playTrainingGames(options, seed, first + g, n, static_cast<int>(jobs), batch);
     if (!appendRecords(out, batch)) {
       std::fprintf(stderr, "vantel-train: cannot write %s\n", out.c_str());
       return 1;
@@ -156,7 +161,14 @@ int runFit(const Args& args) {
   long holdout = args.number("--holdout", 20);
   ParameterSpace space;
   DesignMatrix train, test;
-  for (const TrainRecord& r : records) addRecord(space, r, isHoldout(r, holdout) ? test : train);
+  // --every K fits the positions of one game in K (by game number), for a
+  // quicker fit on a large set.
+  const long every = args.number("--every", 1);
+  if (every < 1) return usage();
+  for (const TrainRecord& r : records) {
+    if (every > 1 && (r.gameId * 2654435761u >> 9) % static_cast<uint32_t>(every) != 0) continue;
+    addRecord(space, r, isHoldout(r, holdout) ? test : train);
+  }
   // Held-out files (whole years of expert games) are measured, never fitted.
   const std::string heldout = args.get("--heldout");
   for (size_t pos = 0; pos < heldout.size();) {
@@ -177,6 +189,8 @@ int runFit(const Args& args) {
   options.iterations = static_cast<int>(args.number("--iterations", 200));
   options.lambda = std::strtod(args.get("--lambda", "3").c_str(), nullptr);
   if (!args.flags.count("--unbounded")) options.bounds = space.bounds();
+  options.boundPasses = static_cast<int>(args.number("--bound-passes", options.boundPasses));
+  if (options.iterations < 1 || options.boundPasses < 0) return usage();
   std::vector<float> params = fitParameters(space, train, options);
   std::fprintf(stderr, "rms error: training %.3f discs, held out %.3f discs\n",
                rmsErrorDiscs(train, params), rmsErrorDiscs(test, params));
@@ -257,14 +271,17 @@ int runAccuracy(const Args& args) {
         if (s1 == s2) b.signAgree += 1;
       }
   }
-  std::printf("| discs | positions | mean abs error (discs) | sign agrees |\n|---|---|---|---|\n");
-  if (!emptiesList.empty()) std::printf("(empty squares: 64 - discs)\n");
+  const bool byEmpties = !emptiesList.empty();
+  std::printf("| %s | positions | mean abs error (discs) | sign agrees |\n|---|---|---|---|\n",
+              byEmpties ? "empties" : "discs");
   for (const Bucket& b : buckets) {
+    const std::string band =
+        byEmpties ? std::to_string(64 - b.lo) : std::to_string(b.lo) + "-" + std::to_string(b.hi);
     if (b.n == 0) {
-      std::printf("| %d-%d | 0 | - | - |\n", b.lo, b.hi);
+      std::printf("| %s | 0 | - | - |\n", band.c_str());
       continue;
     }
-    std::printf("| %d-%d | %ld | %.2f | %.1f%% |\n", b.lo, b.hi, b.n, b.absSum / b.n,
+    std::printf("| %s | %ld | %.2f | %.1f%% |\n", band.c_str(), b.n, b.absSum / b.n,
                 100.0 * b.signAgree / b.n);
   }
   return 0;
@@ -334,7 +351,8 @@ int runWthorLabels(const Args& args) {
   if (every < 1) return usage();
   if (every > 1) {
     std::vector<ExpertGame> sample;
-    for (size_t g = 0; g < games.size(); g += static_cast<size_t>(every)) sample.push_back(games[g]);
+    for (size_t g = 0; g < games.size(); g += static_cast<size_t>(every))
+      sample.push_back(games[g]);
     games.swap(sample);
   }
   const long first = args.number("--first", 0);
@@ -408,24 +426,27 @@ int runExpertLines(const Args& args) {
   if (!readGames(args, games)) return usage();
   const int moves = static_cast<int>(args.number("--moves", 6));
   const int count = static_cast<int>(args.number("--count", 30));
-  if (moves < 1 || moves > kOpeningMaxMoves || count < 1) return usage();
+  if (moves < 2 || moves > kOpeningMaxMoves || count < 1) return usage();
   OpeningNames names;
   const std::string openings = args.get("--openings");
   if (!openings.empty() && !loadOpenings(names, openings)) {
     std::fprintf(stderr, "vantel-train: cannot read %s\n", openings.c_str());
     return 1;
   }
-  // Each line with its games and the name the program gives it.
-  for (const auto& [text, n] : mostPlayedLines(games, moves, count)) {
-    MoveList list;
-    GameBoard board = initialBoard();
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-      const int sq = parseSquare(text.substr(i, 2));
-      applyMove(sq % 8, sq / 8, board, &list);
+  // For each length up to --moves, the most played lines with their games
+  // and the name the program gives each.
+  for (int length = 2; length <= moves; ++length) {
+    for (const auto& [text, n] : mostPlayedLines(games, length, count)) {
+      MoveList list;
+      GameBoard board = initialBoard();
+      for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int sq = parseSquare(text.substr(i, 2));
+        applyMove(sq % 8, sq / 8, board, &list);
+      }
+      const int index = openings.empty() ? kNoOpening : findOpening(names, list, length);
+      std::printf("%d %ld %s %s\n", length, n, text.c_str(),
+                  index == kNoOpening ? "-" : names.name(index).c_str());
     }
-    const int index = openings.empty() ? kNoOpening : findOpening(names, list, moves);
-    std::printf("%ld %s %s\n", n, text.c_str(),
-                index == kNoOpening ? "-" : names.name(index).c_str());
   }
   return 0;
 }
