@@ -130,7 +130,9 @@ TEST_F(ExpertData, LabelsAreExactWhereMarkedAndPropagatedElsewhere) {
     EXPECT_EQ(at24->margin, 64 - 2 * g.theoreticalScore);
     // Everything before the 24-empty position carries its value.
     for (const TrainRecord& r : records) {
-      if (64 - popcount(r.black | r.white) > 24) EXPECT_EQ(r.margin, at24->margin);
+      if (64 - popcount(r.black | r.white) > 24) {
+        EXPECT_EQ(r.margin, at24->margin);
+      }
     }
   }
   EXPECT_GT(labelled, 40);
@@ -222,8 +224,9 @@ TEST_F(ExpertData, BookIsATreeOfTheGamesLinesWithinItsBudget) {
     // No line stops before minLeafMoves moves (a move as played before the
     // book turned its line goes on from the turned line).
     for (const std::string& k : keys) {
-      if (!parents.count(k) && isCanonical(k))
+      if (!parents.count(k) && isCanonical(k)) {
         EXPECT_GE(static_cast<int>(k.size()) + 1, c.minLeafMoves);
+      }
     }
     const BookFollow follow = measureBookFollow(book, sample);
     EXPECT_EQ(follow.games, 98);

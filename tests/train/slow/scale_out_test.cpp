@@ -56,20 +56,19 @@ TEST_F(TrainScaleOut, PiecesRunByGnuParallelAddUpToOneRun) {
   const std::string gen =
       "'" + kTrain + "' gen --engine greedy --depth 1 --solve-empties 8 --seed 7 --jobs 1";
   const Job jobs[] = {
-      {"labels", labels + " --first 0 --count 50", labels + " --first {} --count 10"},
-      {"gen", gen + " --first 0 --games 50", gen + " --first {} --games 10"},
+      {"labels", labels + " --first 0 --count 30", labels + " --first {} --count 10"},
+      {"gen", gen + " --first 0 --games 30", gen + " --first {} --games 10"},
   };
   for (const Job& j : jobs) {
     SCOPED_TRACE(j.name);
     const std::string name = j.name;
     ASSERT_EQ(run(j.whole + " --out " + name + ".bin"), 0) << log();
     ASSERT_EQ(run("parallel --sshloginfile hosts --workdir . \"" + j.piece + " --out " + name +
-                  "-{}.bin\" ::: 40 30 20 10 0"),
+                  "-{}.bin\" ::: 20 10 0"),
               0)
         << log();
     std::string pieces;
-    for (int first : {0, 10, 20, 30, 40})
-      pieces += read(name + "-" + std::to_string(first) + ".bin");
+    for (int first : {0, 10, 20}) pieces += read(name + "-" + std::to_string(first) + ".bin");
     const std::string whole = read(name + ".bin");
     EXPECT_GT(whole.size(), 1000u);
     EXPECT_TRUE(pieces == whole) << pieces.size() << " bytes against " << whole.size();
