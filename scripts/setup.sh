@@ -4,7 +4,7 @@
 #   vantel_setup BUILD_DIR [cmake options...]
 
 VANTEL_PACKAGES=(g++ cmake ninja-build libgtest-dev libwxgtk3.2-dev xvfb xauth xdotool libx11-dev
-                 desktop-file-utils appstream dpkg-dev file)
+                 desktop-file-utils appstream dpkg-dev file parallel)
 
 vantel_install_missing() {
   local missing=()

@@ -1,7 +1,8 @@
-// The opening data shipped in data/: the book loads whole and is stored in
-// its canonical form, games played from it stay legal and in the book for
-// their first moves, and the 12-move opening list holds enough legal,
-// distinct openings (no two reaching the same position under a symmetry).
+// The opening data shipped in data/: the book loads whole, leaves room for
+// the user's entries and is stored in its canonical form, games played from
+// it stay legal and in the book for their first moves, and the 12-move
+// opening list holds enough legal, distinct openings (no two reaching the
+// same position under a symmetry).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,9 @@ TEST(ShippedBook, LoadsWholeAndIsStoredInCanonicalForm) {
   EXPECT_FALSE(report.full);
   EXPECT_EQ(report.stored, book.count());
   EXPECT_GE(book.count(), 5000);
-  EXPECT_LE(book.count(), 15000);
+  // The shipped book leaves room below the 15,000-entry limit for the
+  // user's own entries.
+  EXPECT_LE(book.count(), 13000);
   for (const BookEntry& e : book.entries) {
     ASSERT_GE(e.value, '0');
     ASSERT_LE(e.value, '9');

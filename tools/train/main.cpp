@@ -2,6 +2,8 @@
 //   gen       self-play games -> labelled positions
 //   fit       least-squares fit of stages 0..3 -> coefficient image (+ archive)
 //   accuracy  the program's byte-quantised evaluation against the labels
+//   wthor-labels  labelled positions of expert games (WTHOR files)
+//   book, expert-book, book-follow, expert-lines, openings  opening data
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/board/position.h"
+#include "engine/book/openings.h"
 #include "engine/engine.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_tables.h"
@@ -20,6 +23,8 @@
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
 #include "engine/game/file_io.h"
+#include "tools/train/expert_book.h"
+#include "tools/train/expert_games.h"
 #include "tools/train/fit.h"
 #include "tools/train/opening_tools.h"
 #include "tools/train/selfplay.h"
@@ -30,18 +35,31 @@ using namespace vantel::train;
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage:\n"
-               "  vantel-train gen --out FILE [--games N] [--seed S] [--weights FILE.pwa]\n"
-               "                   [--engine main|greedy] [--depth D] [--solve-empties E]\n"
-               "                   [--random-min A] [--random-max B] [--jobs N]\n"
-               "  vantel-train fit --image OUT.dat [--pwa OUT.pwa] [--iterations N] [--lambda L]\n"
-               "                   [--holdout K] [--unbounded] DATA...\n"
-               "  vantel-train accuracy --weights FILE.pwa [--exact-only] DATA...\n"
-               "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--depth D] [--margin DISCS]\n"
-               "                    [--max-moves N] [--max-entries N] [--max-seconds S]\n"
-               "  vantel-train openings --out outBoards.txt [--weights FILE.pwa] [--count N]\n"
-               "                    [--depth D] [--balance DISCS] [--seed S]\n");
+  std::fprintf(
+      stderr,
+      "usage:\n"
+      "  vantel-train gen --out FILE [--games N] [--seed S] [--weights FILE.pwa]\n"
+      "                   [--engine main|greedy] [--depth D] [--solve-empties E]\n"
+      "                   [--random-min A] [--random-max B] [--jobs N] [--first G]\n"
+      "  vantel-train fit --image OUT.dat [--pwa OUT.pwa] [--iterations N] [--lambda L]\n"
+      "                   [--holdout K] [--heldout FILE[,FILE...]] [--unbounded]\n"
+      "                   [--bound-passes N] [--every K] DATA...\n"
+      "  vantel-train accuracy --weights FILE.pwa [--exact-only] [--holdout K]\n"
+      "                   [--empties E[,E...]] DATA...\n"
+      "  vantel-train wthor-labels --wthor DIR --years Y[-Y][,...] --out FILE\n"
+      "                   [--solve-empties E] [--solve-at E[,E...]] [--solver engine|tool]\n"
+      "                   [--min-discs N] [--every K]\n"
+      "                   [--first G] [--count N] [--jobs N] [--weights FILE.pwa]\n"
+      "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--depth D] [--margin DISCS]\n"
+      "                    [--max-moves N] [--max-entries N] [--max-seconds S]\n"
+      "  vantel-train openings --out outBoards.txt [--weights FILE.pwa] [--count N]\n"
+      "                    [--depth D] [--balance DISCS] [--seed S]\n"
+      "  vantel-train expert-book --wthor DIR --years Y --out bookn3.vtl [--weights FILE.pwa]\n"
+      "                    [--depth D] [--margin DISCS] [--max-entries N] [--max-moves N]\n"
+      "                    [--min-games N] [--min-leaf-moves N] [--game-weight K]\n"
+      "  vantel-train book-follow --book FILE --wthor DIR --years Y\n"
+      "  vantel-train expert-lines --wthor DIR --years Y [--moves N] [--count K]\n"
+      "                    [--openings openings.txt]\n");
   return 2;
 }
 
@@ -108,10 +126,14 @@ int runGen(const Args& args) {
   auto start = std::chrono::steady_clock::now();
   // Games are played in slices of 100, each slice spread over the jobs and
   // written in game order before the next one starts.
+  // Games first .. first + games - 1 of the series: ranges of one series
+  // played apart (on several machines) add up to the whole series.
+  const long first = args.number("--first", 0);
+  if (first < 0) return usage();
   for (long g = 0; g < games; g += 100) {
     const long n = std::min<long>(100, games - g);
     std::vector<TrainRecord> batch;
-    playTrainingGames(options, seed, g, n, static_cast<int>(jobs), batch);
+    playTrainingGames(options, seed, first + g, n, static_cast<int>(jobs), batch);
     if (!appendRecords(out, batch)) {
       std::fprintf(stderr, "vantel-train: cannot write %s\n", out.c_str());
       return 1;
@@ -139,26 +161,54 @@ int runFit(const Args& args) {
   long holdout = args.number("--holdout", 20);
   ParameterSpace space;
   DesignMatrix train, test;
-  for (const TrainRecord& r : records) addRecord(space, r, isHoldout(r, holdout) ? test : train);
+  // --every K fits the positions of one game in K (by game number), for a
+  // quicker fit on a large set.
+  const long every = args.number("--every", 1);
+  if (every < 1) return usage();
+  for (const TrainRecord& r : records) {
+    if (every > 1 && (r.gameId * 2654435761u >> 9) % static_cast<uint32_t>(every) != 0) continue;
+    addRecord(space, r, isHoldout(r, holdout) ? test : train);
+  }
+  // Held-out files (whole years of expert games) are measured, never fitted.
+  const std::string heldout = args.get("--heldout");
+  for (size_t pos = 0; pos < heldout.size();) {
+    size_t end = heldout.find(',', pos);
+    if (end == std::string::npos) end = heldout.size();
+    std::vector<TrainRecord> held;
+    const std::string f = heldout.substr(pos, end - pos);
+    if (!readRecords(f, held)) {
+      std::fprintf(stderr, "vantel-train: cannot read %s\n", f.c_str());
+      return 1;
+    }
+    for (const TrainRecord& r : held) addRecord(space, r, test);
+    pos = end + 1;
+  }
   std::fprintf(stderr, "%zu training and %zu held-out positions, %u parameters\n", train.rows(),
                test.rows(), space.parameterCount());
   FitOptions options;
   options.iterations = static_cast<int>(args.number("--iterations", 200));
   options.lambda = std::strtod(args.get("--lambda", "3").c_str(), nullptr);
   if (!args.flags.count("--unbounded")) options.bounds = space.bounds();
+  options.boundPasses = static_cast<int>(args.number("--bound-passes", options.boundPasses));
+  if (options.iterations < 1 || options.boundPasses < 0) return usage();
   std::vector<float> params = fitParameters(space, train, options);
   std::fprintf(stderr, "rms error: training %.3f discs, held out %.3f discs\n",
                rmsErrorDiscs(train, params), rmsErrorDiscs(test, params));
   std::vector<uint8_t> image = space.quantise(params);
   std::string error;
-  if (!writeFileAtomically(imagePath, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), &error)) {
+  if (!writeFileAtomically(
+          imagePath, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
+          &error)) {
     std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
     return 1;
   }
   std::string pwa = args.get("--pwa");
   if (!pwa.empty()) {
     auto archive = packCoefficientImage(image, &error);
-    if (!archive || !writeFileAtomically(pwa, std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size()), &error)) {
+    if (!archive ||
+        !writeFileAtomically(
+            pwa, std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size()),
+            &error)) {
       std::fprintf(stderr, "vantel-train: cannot pack %s: %s\n", pwa.c_str(), error.c_str());
       return 1;
     }
@@ -182,15 +232,31 @@ int runAccuracy(const Args& args) {
     double absSum = 0;
     long n = 0, signAgree = 0;
   };
-  Bucket buckets[] = {{20, 25}, {26, 32}, {33, 38}, {39, 45}, {46, 51}, {52, 58}, {59, 64}};
+  std::vector<Bucket> buckets = {{20, 25}, {26, 32}, {33, 38}, {39, 45},
+                                 {46, 51}, {52, 58}, {59, 64}};
+  std::string emptiesList = args.get("--empties");
+  if (!emptiesList.empty()) {
+    // One bucket per number of empty squares asked for.
+    buckets.clear();
+    for (size_t pos = 0; pos < emptiesList.size();) {
+      size_t end = emptiesList.find(',', pos);
+      if (end == std::string::npos) end = emptiesList.size();
+      long e = std::strtol(emptiesList.substr(pos, end - pos).c_str(), nullptr, 10);
+      if (e < 0 || e > 60) return usage();
+      buckets.push_back({static_cast<int>(64 - e), static_cast<int>(64 - e)});
+      pos = end + 1;
+    }
+  }
   EvalContext context;
   for (const TrainRecord& r : records) {
     if (exactOnly && !r.exact) continue;
     if (holdout > 0 && !isHoldout(r, holdout)) continue;
     GameBoard board;
     for (int sq = 0; sq < 64; ++sq) {
-      if (r.black >> sq & 1) board[sq] = kBlack;
-      else if (r.white >> sq & 1) board[sq] = kWhite;
+      if (r.black >> sq & 1)
+        board[sq] = kBlack;
+      else if (r.white >> sq & 1)
+        board[sq] = kWhite;
     }
     board[64] = r.sideToMove;
     Position p;
@@ -205,13 +271,17 @@ int runAccuracy(const Args& args) {
         if (s1 == s2) b.signAgree += 1;
       }
   }
-  std::printf("| discs | positions | mean abs error (discs) | sign agrees |\n|---|---|---|---|\n");
+  const bool byEmpties = !emptiesList.empty();
+  std::printf("| %s | positions | mean abs error (discs) | sign agrees |\n|---|---|---|---|\n",
+              byEmpties ? "empties" : "discs");
   for (const Bucket& b : buckets) {
+    const std::string band =
+        byEmpties ? std::to_string(64 - b.lo) : std::to_string(b.lo) + "-" + std::to_string(b.hi);
     if (b.n == 0) {
-      std::printf("| %d-%d | 0 | - | - |\n", b.lo, b.hi);
+      std::printf("| %s | 0 | - | - |\n", band.c_str());
       continue;
     }
-    std::printf("| %d-%d | %ld | %.2f | %.1f%% |\n", b.lo, b.hi, b.n, b.absSum / b.n,
+    std::printf("| %s | %ld | %.2f | %.1f%% |\n", band.c_str(), b.n, b.absSum / b.n,
                 100.0 * b.signAgree / b.n);
   }
   return 0;
@@ -242,6 +312,145 @@ int runOpenings(const Args& args) {
   return buildOpeningList(o, out) ? 0 : 1;
 }
 
+bool readGames(const Args& args, std::vector<ExpertGame>& games) {
+  const std::string dir = args.get("--wthor");
+  YearSet years;
+  if (dir.empty() || !YearSet::parse(args.get("--years"), years)) return false;
+  std::string error;
+  if (!readExpertGames(dir, years, games, error)) {
+    std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
+    std::exit(1);
+  }
+  std::fprintf(stderr, "%zu expert games\n", games.size());
+  return true;
+}
+
+int runWthorLabels(const Args& args) {
+  const std::string out = args.get("--out");
+  std::vector<ExpertGame> games;
+  if (out.empty() || !readGames(args, games)) return usage();
+  // The weights only order the engine solver's moves; the labels are exact.
+  if (!loadWeights(args.get("--weights"))) return 1;
+  ExpertLabelOptions o;
+  o.solveEmpties = static_cast<int>(args.number("--solve-empties", o.solveEmpties));
+  o.minDiscs = static_cast<int>(args.number("--min-discs", o.minDiscs));
+  const std::string solver = args.get("--solver", "engine");
+  if (solver != "engine" && solver != "tool") return usage();
+  o.engineSolver = solver == "engine";
+  const std::string solveAt = args.get("--solve-at");
+  for (size_t pos = 0; pos < solveAt.size();) {
+    size_t end = solveAt.find(',', pos);
+    if (end == std::string::npos) end = solveAt.size();
+    const long e = std::strtol(solveAt.substr(pos, end - pos).c_str(), nullptr, 10);
+    if (e < 1 || e > 30) return usage();
+    o.solveAt.push_back(static_cast<int>(e));
+    pos = end + 1;
+  }
+  // Every K-th game only (a sample for measurements that would take too long).
+  const long every = args.number("--every", 1);
+  if (every < 1) return usage();
+  if (every > 1) {
+    std::vector<ExpertGame> sample;
+    for (size_t g = 0; g < games.size(); g += static_cast<size_t>(every))
+      sample.push_back(games[g]);
+    games.swap(sample);
+  }
+  const long first = args.number("--first", 0);
+  const long count = args.number("--count", static_cast<long>(games.size()));
+  const long jobs = args.number("--jobs", 2);
+  if (o.solveEmpties < 0 || o.solveEmpties > 24 || first < 0 || count < 0 || jobs < 1 || jobs > 64)
+    return usage();
+  std::remove(out.c_str());
+  auto start = std::chrono::steady_clock::now();
+  const long last = std::min<long>(first + count, static_cast<long>(games.size()));
+  long positions = 0;
+  for (long g = first; g < last; g += 200) {
+    std::vector<TrainRecord> batch;
+    labelExpertGames(games, o, g, std::min<long>(200, last - g), static_cast<int>(jobs), batch);
+    if (!appendRecords(out, batch)) {
+      std::fprintf(stderr, "vantel-train: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    positions += static_cast<long>(batch.size());
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "%ld games, %ld positions, %.1f s\n",
+                 std::min<long>(g + 200, last) - first, positions, s);
+  }
+  return 0;
+}
+
+int runExpertBook(const Args& args) {
+  const std::string out = args.get("--out");
+  std::vector<ExpertGame> games;
+  if (out.empty() || !readGames(args, games)) return usage();
+  if (!loadWeights(args.get("--weights"))) return 1;
+  ExpertBookOptions o;
+  o.depth = static_cast<int>(args.number("--depth", o.depth));
+  o.margin = std::strtod(args.get("--margin", "4").c_str(), nullptr);
+  o.maxEntries = static_cast<int>(args.number("--max-entries", o.maxEntries));
+  o.maxMoves = static_cast<int>(args.number("--max-moves", o.maxMoves));
+  o.minGames = static_cast<int>(args.number("--min-games", o.minGames));
+  o.minLeafMoves = static_cast<int>(args.number("--min-leaf-moves", o.minLeafMoves));
+  o.gameWeight = std::strtod(args.get("--game-weight", "20").c_str(), nullptr);
+  if (o.depth < 1 || o.depth > 30 || o.maxEntries < 1 || o.maxEntries > kBookCapacity ||
+      o.minGames < 1 || o.gameWeight <= 0)
+    return usage();
+  OpeningBook book;
+  auto start = std::chrono::steady_clock::now();
+  ExpertBookReport r = buildExpertBook(games, o, book);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr,
+               "%d entries: %d from the games, %d carrying short lines on; %d moves pruned; "
+               "%ld searches, %.0f s\n",
+               r.entries, r.fromGames, r.extended, r.pruned, r.searches, s);
+  return saveBook(book, out) ? 0 : 1;
+}
+
+int runBookFollow(const Args& args) {
+  const std::string path = args.get("--book");
+  std::vector<ExpertGame> games;
+  if (path.empty() || !readGames(args, games)) return usage();
+  OpeningBook book;
+  if (!loadBook(book, path)) {
+    std::fprintf(stderr, "vantel-train: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  BookFollow f = measureBookFollow(book, games);
+  std::printf("entries %d games %ld mean-moves %.2f ten-or-more %.1f%%\n", book.count(), f.games,
+              f.meanMoves, 100.0 * f.shareTenOrMore);
+  return 0;
+}
+
+int runExpertLines(const Args& args) {
+  std::vector<ExpertGame> games;
+  if (!readGames(args, games)) return usage();
+  const int moves = static_cast<int>(args.number("--moves", 6));
+  const int count = static_cast<int>(args.number("--count", 30));
+  if (moves < 2 || moves > kOpeningMaxMoves || count < 1) return usage();
+  OpeningNames names;
+  const std::string openings = args.get("--openings");
+  if (!openings.empty() && !loadOpenings(names, openings)) {
+    std::fprintf(stderr, "vantel-train: cannot read %s\n", openings.c_str());
+    return 1;
+  }
+  // For each length up to --moves, the most played lines with their games
+  // and the name the program gives each.
+  for (int length = 2; length <= moves; ++length) {
+    for (const auto& [text, n] : mostPlayedLines(games, length, count)) {
+      MoveList list;
+      GameBoard board = initialBoard();
+      for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int sq = parseSquare(text.substr(i, 2));
+        applyMove(sq % 8, sq / 8, board, &list);
+      }
+      const int index = openings.empty() ? kNoOpening : findOpening(names, list, length);
+      std::printf("%d %ld %s %s\n", length, n, text.c_str(),
+                  index == kNoOpening ? "-" : names.name(index).c_str());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,5 +464,9 @@ int main(int argc, char** argv) {
   if (cmd == "accuracy") return runAccuracy(args);
   if (cmd == "book") return runBook(args);
   if (cmd == "openings") return runOpenings(args);
+  if (cmd == "wthor-labels") return runWthorLabels(args);
+  if (cmd == "expert-book") return runExpertBook(args);
+  if (cmd == "book-follow") return runBookFollow(args);
+  if (cmd == "expert-lines") return runExpertLines(args);
   return usage();
 }

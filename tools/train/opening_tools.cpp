@@ -26,14 +26,15 @@ struct Searcher {
   Searcher() { ctx->table.allocateTable(4); }
 };
 
+// One per thread, so labelling threads each search with their own table.
 Searcher& searcher() {
-  static Searcher s;
+  thread_local Searcher s;
   return s;
 }
 
 }  // namespace
 
-double searchValueDiscs(const GameBoard& board, int depth) {
+double searchValueDiscs(const GameBoard& board, int depth, int* move) {
   Searcher& s = searcher();
   s.game->board = board;
   s.game->startBoard = board;
@@ -46,6 +47,7 @@ double searchValueDiscs(const GameBoard& board, int depth) {
   host.settings.timeDependent = 0;
   host.settings.showSearchInfo = 0;
   int side = board[64];
+  if (move) *move = kNoMoveSquare;
   if (countLegalMoves(board, side) == 0) {
     DiscCount d = countDiscs(board);
     return d.white - d.black;
@@ -53,7 +55,35 @@ double searchValueDiscs(const GameBoard& board, int depth) {
   ComputerMoveResult r = computerMove(*s.ctx, host, side, board, 0);
   std::string unused;
   s.game->takeInfoText(unused);
+  if (move) *move = r.move;
   return r.score * 0.3125;
+}
+
+int exactWhiteMargin(const GameBoard& board) {
+  GameBoard position = board;
+  if (countLegalMoves(position, position[64]) == 0) {
+    if (countLegalMoves(position, 3 - position[64]) == 0) {
+      DiscCount d = countDiscs(position);
+      const int empties = 64 - d.white - d.black;
+      const int m = d.white - d.black;
+      return m > 0 ? m + empties : m < 0 ? m - empties : 0;
+    }
+    position[64] = static_cast<uint8_t>(3 - position[64]);  // the side to move passes
+  }
+  Searcher& s = searcher();
+  s.game->board = position;
+  s.game->startBoard = position;
+  s.game->thinkKind.store(ThinkKind::SolvePerfect);
+  s.game->stopRequest.store(0);
+  SearchHost host;
+  host.game = s.game.get();
+  applyLevel(host.settings, 59);
+  host.settings.showSearchInfo = 0;
+  ComputerMoveResult r = computerMove(*s.ctx, host, position[64], position, 0);
+  std::string unused;
+  s.game->takeInfoText(unused);
+  s.game->thinkKind.store(ThinkKind::PlayMove);
+  return r.score / 3;  // three points per disc, White's side
 }
 
 uint8_t bookDigitForDiscs(double whiteDiscs) {
@@ -87,7 +117,8 @@ bool buildOpeningBook(const BookBuildOptions& options, const std::string& path) 
   queue.push_back(Line{{parseSquare("c4")}});
   long expanded = 0;
   while (!queue.empty() && book.count() < options.maxEntries) {
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (elapsed > options.maxSeconds) break;
     Line line = queue.front();
     queue.pop_front();
@@ -104,7 +135,8 @@ bool buildOpeningBook(const BookBuildOptions& options, const std::string& path) 
     }
     if (children.empty()) continue;
     double best = side == kWhite ? -1e9 : 1e9;
-    for (auto& c : children) best = side == kWhite ? std::max(best, c.second) : std::min(best, c.second);
+    for (auto& c : children)
+      best = side == kWhite ? std::max(best, c.second) : std::min(best, c.second);
     ++expanded;
     for (auto& c : children) {
       double loss = side == kWhite ? best - c.second : c.second - best;
@@ -180,7 +212,8 @@ bool buildOpeningList(const OpeningListOptions& options, const std::string& path
         break;
       }
       double best = side == kWhite ? -1e9 : 1e9;
-      for (auto& m : moves) best = side == kWhite ? std::max(best, m.second) : std::min(best, m.second);
+      for (auto& m : moves)
+        best = side == kWhite ? std::max(best, m.second) : std::min(best, m.second);
       std::vector<int> good;
       for (auto& m : moves) {
         double loss = side == kWhite ? best - m.second : m.second - best;

@@ -11,8 +11,14 @@
 namespace vantel::train {
 
 // A midgame search of `board` (side to move from byte 64) to `depth` plies by
-// the computer-move driver; returns the value in discs from White's side.
-double searchValueDiscs(const GameBoard& board, int depth);
+// the computer-move driver; returns the value in discs from White's side, and
+// the move found in `move` when given (kNoMoveSquare when the side cannot move).
+double searchValueDiscs(const GameBoard& board, int depth, int* move = nullptr);
+
+// The exact final margin from White's side (empties to the winner) of
+// `board` by the engine's endgame solver, as the Level menu's "&Perfect"
+// solves it; a side to move without a move passes.
+int exactWhiteMargin(const GameBoard& board);
 
 struct BookBuildOptions {
   int depth = 8;           // search depth of every child position
@@ -32,10 +38,10 @@ bool buildOpeningBook(const BookBuildOptions& options, const std::string& path);
 uint8_t bookDigitForDiscs(double whiteDiscs);
 
 struct OpeningListOptions {
-  int count = 1000;        // openings to produce
-  int depth = 8;           // search depth of the final position
-  double balance = 3.0;    // |value| allowed, in discs
-  double moveMargin = 4.0; // each move within this many discs of the best by a shallow search
+  int count = 1000;         // openings to produce
+  int depth = 8;            // search depth of the final position
+  double balance = 3.0;     // |value| allowed, in discs
+  double moveMargin = 4.0;  // each move within this many discs of the best by a shallow search
   uint64_t seed = 1;
 };
 
