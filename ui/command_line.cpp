@@ -6,7 +6,7 @@ namespace vantel {
 const char* const kProgramUsage =
     "usage: vantel [--workdir DIR] [GAME.vt3]\n"
     "  --workdir DIR   use DIR as the working directory (default: $XDG_DATA_HOME/vantel,\n"
-    "                  or ~/.local/share/vantel)\n"
+    "                  or ~/.local/share/vantel; %APPDATA%\\Vantel on Windows)\n"
     "  GAME.vt3        a saved game to open at start-up\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n";
@@ -24,6 +24,14 @@ std::string defaultWorkDir(const char* xdgDataHome, const char* home) {
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/vantel";
   if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/share/vantel";
   return {};
+}
+
+std::string defaultWorkDir(const std::string& appData, const char* xdgDataHome, const char* home) {
+  if (!appData.empty()) {
+    const char last = appData.back();
+    return appData + (last == '\\' || last == '/' ? "" : "\\") + "Vantel";
+  }
+  return defaultWorkDir(xdgDataHome, home);
 }
 
 ProgramOptions parseProgramOptions(const std::vector<std::string>& args) {

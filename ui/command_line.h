@@ -7,8 +7,8 @@
 // it (a launcher may pass the quotes along); words of an unquoted path with
 // spaces are joined again. --workdir chooses the working directory instead of
 // the user's data folder ($XDG_DATA_HOME/vantel, by default
-// ~/.local/share/vantel). --state-file makes the program write its state to
-// FILE after every event, for the window tests.
+// ~/.local/share/vantel; %APPDATA%\Vantel on Windows). --state-file makes the program write its
+// state to FILE after every event, for the window tests.
 #pragma once
 
 #include <optional>
@@ -41,6 +41,9 @@ std::optional<std::string> gamePathFromCommandLine(const std::string& text);
 // $XDG_DATA_HOME/vantel when XDG_DATA_HOME is set to an absolute path, else
 // $HOME/.local/share/vantel; empty when neither is known.
 std::string defaultWorkDir(const char* xdgDataHome, const char* home);
+// The same with Windows' application data folder first: `appData`\Vantel
+// when `appData` (%APPDATA%, empty on other systems) is given.
+std::string defaultWorkDir(const std::string& appData, const char* xdgDataHome, const char* home);
 
 extern const char* const kProgramUsage;
 

@@ -55,12 +55,11 @@ void* TranspositionTable::systemAllocate(size_t bytes, bool& mapped) {
 
 void TranspositionTable::release() {
   if (entries_ != nullptr) {
-    const size_t bytes = entryCount() * sizeof(TTEntry);
     if (release_ != nullptr) {
       release_(entries_);
 #if defined(__linux__)
     } else if (mapped_) {
-      munmap(entries_, bytes);
+      munmap(entries_, entryCount() * sizeof(TTEntry));
 #endif
     } else {
       std::free(entries_);
