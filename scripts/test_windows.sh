@@ -58,12 +58,15 @@ same() {  # same NAME LINUX_OUTPUT WINDOWS_OUTPUT
   echo "ok: $1 is the same on Linux and under Wine"
 }
 
-# Exact solves of FForum #1..#19: number, move, score and node count (the
-# last column is the time).
+# Exact solves of FForum #1..#19: number, move, score and node count of
+# each, and the total node count (times left out).
 positions=tests/fixtures/positions/fforum-1-19.obf
+solve_fields() {
+  tr -d '\r' | awk '{ if ($1 == "total") print $1, $2; else print $1, $2, $3, $4 }'
+}
 same "solve of FForum #1..#19" \
-  "$("$linux_cli" solve "$positions" 2>/dev/null | cut -d' ' -f1-4)" \
-  "$("${windows_cli[@]}" solve "$(winepath -w "$positions")" 2>/dev/null | tr -d '\r' | cut -d' ' -f1-4)"
+  "$("$linux_cli" solve "$positions" 2>/dev/null | solve_fields)" \
+  "$("${windows_cli[@]}" solve "$(winepath -w "$positions")" 2>/dev/null | solve_fields)"
 same "perft 9" "$("$linux_cli" perft 9 2>/dev/null)" "$("${windows_cli[@]}" perft 9 2>/dev/null)"
 for p in $(cut -c1-64 "$positions" | head -n 5); do
   same "eval ${p:0:16}..." "$("$linux_cli" eval "$p X" 2>/dev/null)" \
@@ -94,5 +97,15 @@ zip_eval="$(cd "$scratch/elsewhere" && wine "$zipped_cli" eval "$start" 2>&1)"
 same "eval from the unpacked zip" "$("$linux_cli" eval "$start" 2>&1)" "$zip_eval"
 zip_book="$(cd "$scratch/elsewhere" && wine "$zipped_cli" book probe f5 2>&1)"
 same "book probe from the unpacked zip" "$("$linux_cli" book probe f5 2>&1)" "$zip_book"
+# Wine also reaches the source tree's data folder through its Unix path, so
+# a damaged weight archive in the unpacked data folder shows that the
+# program reads the one beside it.
+head -c 100 "$scratch/unpacked/$top/data/Pattern.pwa" >"$scratch/damaged.pwa"
+mv "$scratch/damaged.pwa" "$scratch/unpacked/$top/data/Pattern.pwa"
+damaged="$(cd "$scratch/elsewhere" && wine "$zipped_cli" eval "$start" 2>&1 | tr -d '\r')"
+case "$damaged" in
+  *"C:\vantel-zip-check\unpacked\$top\data\Pattern.pwa"*) ;;
+  *) echo "FAIL: the unpacked program does not read data\ beside it: $damaged" >&2; exit 1 ;;
+esac
 rm -rf "$scratch"
-echo "ok: $zip_file runs from any folder"
+echo "ok: $zip_file runs from any folder with the data beside the programs"
