@@ -4,6 +4,8 @@
 #   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer in build-sanitize/
 #   ./test.sh --tsan      ThreadSanitizer in build-tsan/ (game-flow suites)
 #   ./test.sh --package   the Debian package from the Release build, checked
+#   ./test.sh --windows   the Windows port: cross-built in build-windows/, tested under Wine,
+#                         the window under Wine and Xvfb, the zip package (scripts/test_windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -29,8 +31,11 @@ case "$mode" in
     vantel_setup build -DCMAKE_BUILD_TYPE=Release
     scripts/check_package.sh build
     ;;
+  --windows)
+    exec scripts/test_windows.sh
+    ;;
   *)
-    echo "usage: ./test.sh [--sanitize|--tsan|--package]" >&2
+    echo "usage: ./test.sh [--sanitize|--tsan|--package|--windows]" >&2
     exit 2
     ;;
 esac

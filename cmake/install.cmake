@@ -3,13 +3,30 @@
 # the manual pages to the games section. The window program adds its
 # desktop entry, metainfo and icons in apps/vantel.
 
-install(TARGETS vantel-cli vantel-pwa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vantel-cli vantel-pwa RUNTIME DESTINATION ${VANTEL_INSTALL_BIN_DIR})
 install(FILES
         ${CMAKE_SOURCE_DIR}/data/Pattern.pwa
         ${CMAKE_SOURCE_DIR}/data/bookn3.vtl
         ${CMAKE_SOURCE_DIR}/data/openings.txt
         ${CMAKE_SOURCE_DIR}/data/outBoards.txt
         DESTINATION ${VANTEL_INSTALL_DATA_DIR})
+
+if(WIN32)
+  # The Windows package: one folder with the programs, data\ beside them and
+  # a README in Windows text. `cpack -G ZIP` in the build folder makes
+  # vantel-<version>-win64.zip.
+  configure_file(${CMAKE_SOURCE_DIR}/resources/windows/README.txt.in ${CMAKE_BINARY_DIR}/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME "vantel")
+  set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+  set(CPACK_PACKAGE_FILE_NAME "vantel-${PROJECT_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
 
 foreach(_page vantel vantel-cli)
   configure_file(${CMAKE_SOURCE_DIR}/docs/man/${_page}.6.in ${CMAKE_BINARY_DIR}/man/${_page}.6 @ONLY)

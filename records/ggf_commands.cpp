@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/game/file_io.h"
+#include "engine/game/portable_io.h"
 #include "records/ggf.h"
 #include "records/record_common.h"
 
@@ -17,7 +18,7 @@ namespace {
 std::string currentDateText() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
-  if (gmtime_r(&now, &utc) == nullptr) return {};
+  if (!portable::utcTime(now, utc)) return {};
   char text[40];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S GMT", &utc);
   return text;

@@ -8,7 +8,7 @@ namespace vantel {
 const char* const kProgramUsage =
     "usage: vantel [--workdir DIR] [--scale PERCENT] [GAME.vt3]\n"
     "  --workdir DIR   use DIR as the working directory (default: $XDG_DATA_HOME/vantel,\n"
-    "                  or ~/.local/share/vantel)\n"
+    "                  or ~/.local/share/vantel; %APPDATA%\\Vantel on Windows)\n"
     "  --scale PERCENT show the board at 100, 150, 200 or 250 percent for this run\n"
     "  GAME.vt3        a saved game to open at start-up\n"
     "  --help          print this help and exit\n"
@@ -38,6 +38,14 @@ int scalePercentFromText(const std::string& text) {
     value = value * 10 + (c - '0');
   }
   return isBoardScale(value) ? value : 0;
+}
+
+std::string defaultWorkDir(const std::string& appData, const char* xdgDataHome, const char* home) {
+  if (!appData.empty()) {
+    const char last = appData.back();
+    return appData + (last == '\\' || last == '/' ? "" : "\\") + "Vantel";
+  }
+  return defaultWorkDir(xdgDataHome, home);
 }
 
 ProgramOptions parseProgramOptions(const std::vector<std::string>& args) {

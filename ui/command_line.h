@@ -7,10 +7,10 @@
 // it (a launcher may pass the quotes along); words of an unquoted path with
 // spaces are joined again. --workdir chooses the working directory instead of
 // the user's data folder ($XDG_DATA_HOME/vantel, by default
-// ~/.local/share/vantel). --scale shows the board at one of the sizes of
-// Options > Board Size (100, 150, 200 or 250 percent) for this run only,
-// without remembering it. --state-file makes the program write its state to
-// FILE after every event, for the window tests.
+// ~/.local/share/vantel; %APPDATA%\Vantel on Windows). --scale shows the board
+// at one of the sizes of Options > Board Size (100, 150, 200 or 250 percent)
+// for this run only, without remembering it. --state-file makes the program
+// write its state to FILE after every event, for the window tests.
 #pragma once
 
 #include <optional>
@@ -47,6 +47,9 @@ std::optional<std::string> gamePathFromCommandLine(const std::string& text);
 // $XDG_DATA_HOME/vantel when XDG_DATA_HOME is set to an absolute path, else
 // $HOME/.local/share/vantel; empty when neither is known.
 std::string defaultWorkDir(const char* xdgDataHome, const char* home);
+// The same with Windows' application data folder first: `appData`\Vantel
+// when `appData` (%APPDATA%, empty on other systems) is given.
+std::string defaultWorkDir(const std::string& appData, const char* xdgDataHome, const char* home);
 
 extern const char* const kProgramUsage;
 

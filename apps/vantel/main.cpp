@@ -19,6 +19,7 @@
 #include "engine/book/openings.h"
 #include "engine/engine.h"
 #include "engine/game/file_io.h"
+#include "engine/game/portable_io.h"
 #include "engine/search/transposition_table.h"
 #include "platform/wx/wx_platform.h"
 #include "records/settings_file.h"
@@ -41,8 +42,10 @@ std::string absolutePath(const std::string& path) {
 }
 
 bool enterWorkDir(const std::string& chosen, std::string& error) {
-  std::string dir =
-      chosen.empty() ? defaultWorkDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : chosen;
+  std::string dir = chosen.empty()
+                        ? defaultWorkDir(portable::appDataFolder(), std::getenv("XDG_DATA_HOME"),
+                                         std::getenv("HOME"))
+                        : chosen;
   if (dir.empty()) return true;  // nowhere better known: stay where we are
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

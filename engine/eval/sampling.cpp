@@ -3,13 +3,11 @@
 // a tournament, and the draw that decides which file (if any) gets a record.
 #include "engine/eval/sampling.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string_view>
 
 #include "engine/game/file_io.h"
+#include "engine/game/portable_io.h"
 
 namespace vantel {
 
@@ -61,20 +59,20 @@ void PositionSampler::append(int fileIndex, const Position& position, uint8_t va
   if (fileIndex < 0 || fileIndex >= kSampleFileCount) return;
   int& fd = files_[fileIndex];
   if (fd < 0) {
-    fd = ::open(pathOf(fileIndex).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fd = portable::openForAppend(pathOf(fileIndex));
     if (fd < 0) return;  // skipped silently; tried again at the next record
   }
   if (!appendWholeToFd(fd, recordBytes(makeSampleRecord(position, value)))) {
     // A failing file (disk full, file removed) is reopened at the next
     // record.
-    ::close(fd);
+    portable::closeHandle(fd);
     fd = -1;
   }
 }
 
 void PositionSampler::close() {
   for (int& fd : files_) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) portable::closeHandle(fd);
     fd = -1;
   }
 }

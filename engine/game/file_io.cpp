@@ -1,17 +1,14 @@
 // Atomic writes, bounded whole-file reads and the shipped-data fallback.
 #include "engine/game/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "engine/game/portable_io.h"
 
 namespace vantel {
 
@@ -27,13 +24,13 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   // The process and a counter name the temporary file, so two writers of
   // one target (two threads, two processes) never share it.
   static std::atomic<unsigned> counter{0};
-  temp += ".tmp" + std::to_string(static_cast<long>(::getpid())) + "." +
-          std::to_string(counter.fetch_add(1));
+  temp +=
+      ".tmp" + std::to_string(portable::processId()) + "." + std::to_string(counter.fetch_add(1));
   std::FILE* f = std::fopen(temp.string().c_str(), "wb");
   if (f == nullptr) return fail("cannot create " + temp.string());
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(::fileno(f)) == 0) && ok;
+  ok = portable::syncToDisk(f) && ok;
   ok = (std::fclose(f) == 0) && ok;
   std::error_code ec;
   if (!ok) {
@@ -48,25 +45,19 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   // The rename itself reaches the disk with the folder's entry.
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  const int dirFd = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  portable::syncFolder(folder.string());
   return true;
 }
 
 bool appendWholeToFd(int fd, std::string_view bytes) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  const off_t before = st.st_size;
+  const int64_t before = portable::fileLength(fd);
+  if (before < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    const long long n = portable::writeSome(fd, bytes.data() + done, bytes.size() - done);
     if (n <= 0) {
       // Nothing of a partial record stays behind.
-      if (done > 0 && ::ftruncate(fd, before) != 0) return false;
+      if (done > 0 && !portable::truncateTo(fd, before)) return false;
       return false;
     }
     done += static_cast<size_t>(n);
@@ -75,13 +66,13 @@ bool appendWholeToFd(int fd, std::string_view bytes) {
 }
 
 bool appendWhole(const std::string& path, std::string_view bytes, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = portable::openForAppend(path);
   if (fd < 0) {
     if (error) *error = "cannot open " + path;
     return false;
   }
   bool ok = appendWholeToFd(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
+  ok = portable::closeHandle(fd) && ok;
   if (!ok && error) *error = "cannot append to " + path;
   return ok;
 }
@@ -109,9 +100,8 @@ std::string shippedDataDir() {
   // An installed program keeps its data at a fixed place relative to its own
   // folder (../share/vantel under any prefix); a portable copy keeps it in a
   // "data" folder beside the program.
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path dir = exe.parent_path();
+  if (const std::string exe = portable::executablePath(); !exe.empty()) {
+    const fs::path dir = fs::path(exe).parent_path();
 #ifdef VANTEL_INSTALL_DATA_RELATIVE
     const fs::path installed = (dir / VANTEL_INSTALL_DATA_RELATIVE).lexically_normal();
     if (fs::is_directory(installed, ec)) return installed.string();

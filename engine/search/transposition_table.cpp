@@ -64,12 +64,11 @@ void TranspositionTable::shareEntriesOf(const TranspositionTable& owner) {
 
 void TranspositionTable::release() {
   if (entries_ != nullptr && !borrowed_) {
-    const size_t bytes = entryCount() * sizeof(TTEntry);
     if (release_ != nullptr) {
       release_(entries_);
 #if defined(__linux__)
     } else if (mapped_) {
-      munmap(entries_, bytes);
+      munmap(entries_, entryCount() * sizeof(TTEntry));
 #endif
     } else {
       std::free(entries_);

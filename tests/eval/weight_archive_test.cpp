@@ -4,8 +4,14 @@
 #include "engine/eval/weight_archive.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#if __has_include(<sys/wait.h>)
+#include <sys/wait.h>
+#else
+// Without POSIX wait statuses (Windows) std::system returns the exit code.
+#define WIFEXITED(status) ((status) != -1)
+#define WEXITSTATUS(status) (status)
+#endif
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,8 +95,11 @@ TEST(WthorReader, SampleFirstLastAndIrregularGames) {
 }
 
 TEST(WthorReader, NameFilesAreOptionalAndFoundInAnyCase) {
-  EXPECT_EQ(wthorFileBeside(kSample, "WTHOR.JOU"), kFixtures + "/wthor.jou");
-  EXPECT_EQ(wthorFileBeside(kSample, "WTHOR.TRN"), kFixtures + "/Wthor.Trn");
+  // Compared as paths: the folder separator is the system's own.
+  EXPECT_EQ(std::filesystem::path(wthorFileBeside(kSample, "WTHOR.JOU")),
+            std::filesystem::path(kFixtures) / "wthor.jou");
+  EXPECT_EQ(std::filesystem::path(wthorFileBeside(kSample, "WTHOR.TRN")),
+            std::filesystem::path(kFixtures) / "Wthor.Trn");
   EXPECT_EQ(wthorFileBeside(kSample, "WTHOR.XYZ"), "");
 
   ScratchDir dir("wthor_names");

@@ -93,6 +93,12 @@ TEST(CommandLine, DefaultWorkingDirectory) {
   EXPECT_EQ(defaultWorkDir("relative", "/home/me"), "/home/me/.local/share/vantel");
   EXPECT_EQ(defaultWorkDir("", "/home/me"), "/home/me/.local/share/vantel");
   EXPECT_EQ(defaultWorkDir(nullptr, nullptr), "");
+  // Windows' application data folder comes first; elsewhere it is empty.
+  EXPECT_EQ(defaultWorkDir("C:\\Users\\me\\AppData\\Roaming", "/data", "/home/me"),
+            "C:\\Users\\me\\AppData\\Roaming\\Vantel");
+  EXPECT_EQ(defaultWorkDir("D:\\", nullptr, nullptr), "D:\\Vantel");
+  EXPECT_EQ(defaultWorkDir("", "/data", "/home/me"), "/data/vantel");
+  EXPECT_EQ(defaultWorkDir("", nullptr, nullptr), "");
 }
 
 }  // namespace

@@ -17,9 +17,14 @@ namespace {
 
 void onPeerMoveApplied(void* context) { static_cast<App*>(context)->moveApplied(); }
 
+// Something the peer has to take away is there. A folder of that name
+// counts too (POSIX opens it like a file, Windows does not).
 bool fileExists(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
+  if (f == nullptr) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+  }
   std::fclose(f);
   return true;
 }

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# ./test.sh --windows: the Windows port from the same source. Cross-builds
+# with MinGW-w64 into build-windows/, runs the Windows test suites and the
+# command-line checks under Wine, compares exact solves, perft and the
+# evaluation with the Linux build, checks that the window comes up under
+# Wine on a virtual display, and makes and tries the zip package.
+#
+# wxWidgets for Windows is built once into
+# ${XDG_CACHE_HOME:-$HOME/.cache}/vantel/windows (see windows_setup.sh);
+# Wine keeps its own prefix there too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+source scripts/windows_setup.sh
+
+vantel_install_missing
+vantel_windows_install_missing
+vantel_windows_wx
+
+export WINEPREFIX="$VANTEL_WINDOWS_CACHE/wine"
+export WINEDEBUG=-all
+# No Mono or Gecko prompts: the programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating the Wine prefix $WINEPREFIX" >&2
+  wineboot -i >/dev/null 2>&1 || true
+fi
+
+build=build-windows
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DVANTEL_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DVANTEL_WX_CONFIG="$VANTEL_WX_PREFIX/bin/wx-config"
+fi
+cmake --build "$build"
+[ -f "$build/apps/vantel/vantel.exe" ] || { echo "vantel.exe was not built" >&2; exit 1; }
+
+# The suites under Wine, one Wine process per test as on Linux.
+(cd "$build" && ctest --output-on-failure -j2)
+
+# The Linux vantel-cli gives the reference answers.
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build build --target vantel-cli
+linux_cli=build/apps/vantel-cli
+windows_cli=(wine "$build/apps/vantel-cli.exe")
+
+same() {  # same NAME LINUX_OUTPUT WINDOWS_OUTPUT
+  local clean_windows
+  clean_windows="$(printf '%s' "$3" | tr -d '\r')"
+  if [ "$2" != "$clean_windows" ]; then
+    echo "FAIL: $1 differs between Linux and Windows" >&2
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$clean_windows") >&2 || true
+    exit 1
+  fi
+  echo "ok: $1 is the same on Linux and under Wine"
+}
+
+# Exact solves of FForum #1..#19: number, move, score and node count of
+# each, and the total node count (times left out).
+positions=tests/fixtures/positions/fforum-1-19.obf
+solve_fields() {
+  tr -d '\r' | awk '{ if ($1 == "total") print $1, $2; else print $1, $2, $3, $4 }'
+}
+same "solve of FForum #1..#19" \
+  "$("$linux_cli" solve "$positions" 2>/dev/null | solve_fields)" \
+  "$("${windows_cli[@]}" solve "$(winepath -w "$positions")" 2>/dev/null | solve_fields)"
+same "perft 9" "$("$linux_cli" perft 9 2>/dev/null)" "$("${windows_cli[@]}" perft 9 2>/dev/null)"
+for p in $(cut -c1-64 "$positions" | head -n 5); do
+  same "eval ${p:0:16}..." "$("$linux_cli" eval "$p X" 2>/dev/null)" \
+    "$("${windows_cli[@]}" eval "$p X" 2>/dev/null)"
+done
+
+# The window under Wine on a virtual display.
+xvfb-run -a -s "-screen 0 1024x768x24" scripts/windows_window_check.sh \
+  "$build/apps/vantel/vantel.exe" docs/screenshot-windows.png
+
+# The zip package, unpacked inside Wine's C: drive (where no path of the
+# source tree is reachable) and run from another folder there.
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip_file="$(ls "$build"/vantel-*-win64.zip)"
+scratch="$WINEPREFIX/drive_c/vantel-zip-check"
+rm -rf "$scratch"
+mkdir -p "$scratch/unpacked" "$scratch/elsewhere"
+unzip -q "$zip_file" -d "$scratch/unpacked"
+top="$(basename "$zip_file" .zip)"
+for f in vantel.exe vantel-cli.exe vantel-pwa.exe README.txt data/Pattern.pwa data/bookn3.vtl \
+         data/openings.txt data/outBoards.txt; do
+  [ -f "$scratch/unpacked/$top/$f" ] || { echo "FAIL: $f is not in $zip_file" >&2; exit 1; }
+done
+grep -q $'\r$' "$scratch/unpacked/$top/README.txt" || { echo "FAIL: README.txt is not Windows text" >&2; exit 1; }
+zipped_cli="C:\\vantel-zip-check\\unpacked\\$top\\vantel-cli.exe"
+start="---------------------------OX------XO--------------------------- X"
+zip_eval="$(cd "$scratch/elsewhere" && wine "$zipped_cli" eval "$start" 2>&1)"
+same "eval from the unpacked zip" "$("$linux_cli" eval "$start" 2>&1)" "$zip_eval"
+zip_book="$(cd "$scratch/elsewhere" && wine "$zipped_cli" book probe f5 2>&1)"
+same "book probe from the unpacked zip" "$("$linux_cli" book probe f5 2>&1)" "$zip_book"
+# Wine also reaches the source tree's data folder through its Unix path, so
+# a damaged weight archive in the unpacked data folder shows that the
+# program reads the one beside it.
+head -c 100 "$scratch/unpacked/$top/data/Pattern.pwa" >"$scratch/damaged.pwa"
+mv "$scratch/damaged.pwa" "$scratch/unpacked/$top/data/Pattern.pwa"
+damaged="$(cd "$scratch/elsewhere" && wine "$zipped_cli" eval "$start" 2>&1 | tr -d '\r')"
+case "$damaged" in
+  *"C:\vantel-zip-check\unpacked\$top\data\Pattern.pwa"*) ;;
+  *) echo "FAIL: the unpacked program does not read data\ beside it: $damaged" >&2; exit 1 ;;
+esac
+rm -rf "$scratch"
+echo "ok: $zip_file runs from any folder with the data beside the programs"
