@@ -161,12 +161,13 @@ TEST(MenuTest, LevelAndEngineItemsRenameTheComputerAndHelpShowsAbout) {
     return s.panelText(kWhiteName) == "Vantel (Timed)";
   })) << gui.state().panelText(kWhiteName);
 
-  // Brain: Openings, Transposition Table, then the engines after a separator.
-  chooseFromMenu(gui, "alt+b", {"Down", "Down", "Down", "Return"});
+  // Brain: Openings, Transposition Table, Search Threads, then the engines
+  // after a separator.
+  chooseFromMenu(gui, "alt+b", {"Down", "Down", "Down", "Down", "Return"});
   ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
     return s.panelText(kWhiteName) == "Greedy (Timed)";
   })) << gui.state().panelText(kWhiteName);
-  chooseFromMenu(gui, "alt+b", {"Down", "Down", "Down", "Down", "Return"});
+  chooseFromMenu(gui, "alt+b", {"Down", "Down", "Down", "Down", "Down", "Return"});
   ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
     return s.panelText(kWhiteName) == "Random Max (Timed)";
   })) << gui.state().panelText(kWhiteName);
