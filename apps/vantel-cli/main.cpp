@@ -41,18 +41,6 @@ int usageError(const std::string& commandName, const std::string& why) {
   return kExitUsage;
 }
 
-bool parseThreadCount(const std::string& text, int& threads) {
-  if (text.empty() || text.size() > 2) return false;
-  int v = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-  }
-  if (v < 1 || v > vantel::kMaxSearchThreads) return false;
-  threads = v;
-  return true;
-}
-
 int runtimeError(const std::string& message) {
   std::fprintf(stderr, "vantel-cli: %s\n", message.c_str());
   return kExitRuntime;
