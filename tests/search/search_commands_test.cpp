@@ -1,6 +1,7 @@
 // The command-line solve and search commands: output lines, reading from a
 // file or standard input, and their usage and input errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -43,7 +44,12 @@ class SearchCommands : public ::testing::Test {
     std::vector<std::string> all;
     for (std::string line; std::getline(in, line);) all.push_back(line);
     ASSERT_GE(all.size(), 7u);
-    file = std::filesystem::temp_directory_path() / "vantel_solve_test.obf";
+    // One file per test and process: the tests of this fixture run side by
+    // side, and one's TearDown must not remove another's input.
+    file = std::filesystem::temp_directory_path() /
+           ("vantel_solve_test-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()) + ".obf");
     std::ofstream out(file);
     out << all[4] << "\n\n" << all[6] << "\n";  // a blank line is skipped
   }
