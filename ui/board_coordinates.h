@@ -20,6 +20,21 @@ struct CoordinateLabel {
   int y;
 };
 
+// The square (0..63, a1 = 0) shown in display cell (i, j) of a board turned
+// by `orientation` quarter turns.
+constexpr int squareOfDisplayCell(int orientation, int i, int j) {
+  switch (orientation & 3) {
+    case 1:
+      return j + 8 * i;
+    case 2:
+      return (7 - i) + 8 * (7 - j);
+    case 3:
+      return (7 - j) + 8 * (7 - i);
+    default:
+      return i + 8 * j;
+  }
+}
+
 // The 8 labels above display columns 0..7, then the 8 left of display rows 0..7.
 std::array<CoordinateLabel, 16> coordinateLabels(int orientation, int percent = kClassicScale);
 

@@ -18,20 +18,6 @@ namespace {
 constexpr Rgb kBackground = 0x444444;
 constexpr Rgb kFrameColour = 0xFFFFFF;
 
-// The square shown in display cell (i, j).
-int squareOfCell(int orientation, int i, int j) {
-  switch (orientation & 3) {
-    case 1:
-      return j + 8 * i;
-    case 2:
-      return (7 - i) + 8 * (7 - j);
-    case 3:
-      return (7 - j) + 8 * (7 - i);
-    default:
-      return i + 8 * j;
-  }
-}
-
 // The display cell (i, j) that shows square s.
 void cellOfSquare(int orientation, int s, int& i, int& j) {
   int c = s % 8, r = s / 8;
@@ -62,7 +48,7 @@ int App::squareAt(int x, int y) const {
   int i = (x - g.cellsLeft) / g.cell;
   int j = (y - g.hitTop) / g.cell;
   if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
-  return squareOfCell(settings.boardOrientation, i, j);
+  return squareOfDisplayCell(settings.boardOrientation, i, j);
 }
 
 void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
@@ -72,7 +58,7 @@ void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
   if (!animating) drawCoordinates(canvas, orientation, scalePercent);
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 8; ++j) {
-      int s = squareOfCell(orientation, i, j);
+      int s = squareOfDisplayCell(orientation, i, j);
       int x = g.cellX(i), y = g.cellY(j);
       int now = board[s];
       std::string name;

@@ -7,32 +7,16 @@
 #include <algorithm>
 
 #include "ui/app.h"
+#include "ui/board_coordinates.h"
 #include "ui/ids.h"
 
 namespace vantel {
 
 namespace {
 
-constexpr int kCellsLeft = 64;
-constexpr int kCellsTop = 54;
-constexpr int kCell = 32;
 // Amber, two pixels wide, inside the cell: apart from the last move's thin
 // white frame on the cell's border.
 constexpr Rgb kCursorColour = 0xFFB000;
-
-// The square shown in display cell (i, j) for an orientation.
-int squareOfDisplayCell(int orientation, int i, int j) {
-  switch (orientation & 3) {
-    case 1:
-      return j + 8 * i;
-    case 2:
-      return (7 - i) + 8 * (7 - j);
-    case 3:
-      return (7 - j) + 8 * (7 - i);
-    default:
-      return i + 8 * j;
-  }
-}
 
 }  // namespace
 
@@ -42,13 +26,13 @@ int App::cursorSquare() const {
 
 void App::drawKeyboardCursor(Canvas& canvas) {
   if (!boardFocused_) return;
-  auto scaled = [this](int v) { return v * scalePercent / 100; };
-  const int left = scaled(kCellsLeft + kCell * cursorColumn_);
-  const int top = scaled(kCellsTop + kCell * cursorRow_);
-  const int right = scaled(kCellsLeft + kCell * (cursorColumn_ + 1));
-  const int bottom = scaled(kCellsTop + kCell * (cursorRow_ + 1));
-  const int inset = std::max(2, scaled(2));
-  const int width = std::max(2, scaled(2));
+  const BoardGeometry g = boardGeometry(scalePercent);
+  const int left = g.cellX(cursorColumn_);
+  const int top = g.cellY(cursorRow_);
+  const int right = g.cellX(cursorColumn_ + 1);
+  const int bottom = g.cellY(cursorRow_ + 1);
+  const int inset = std::max(2, scaled(2, scalePercent));
+  const int width = inset;
   outlineRect(canvas, {left + inset, top + inset, right - inset, bottom - inset}, width,
               kCursorColour);
 }
