@@ -88,6 +88,14 @@ bool saveLearnedWeights(const LearnTables& t, const std::string& path, std::stri
 LearnedLoadStatus loadLearnedWeights(LearnTables& t, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return LearnedLoadStatus::Missing;
+  // A file too short to hold the weights up to the parity weight is refused
+  // before the image buffer is allocated.
+  std::error_code sizeError;
+  const auto fileSize = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && fileSize / 4 + 1 < kLearnedWeightCount) {
+    std::fclose(f);
+    return LearnedLoadStatus::TooShort;
+  }
   std::vector<uint8_t> bytes(kLearnedWeightsBytes);
   const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
