@@ -59,14 +59,15 @@ same() {  # same NAME LINUX_OUTPUT WINDOWS_OUTPUT
 }
 
 # Exact solves of FForum #1..#19: number, move, score and node count of
-# each, and the total node count (times left out).
+# each, and the total node count (times left out). One search thread, since
+# helper threads make node counts vary from run to run.
 positions=tests/fixtures/positions/fforum-1-19.obf
 solve_fields() {
   tr -d '\r' | awk '{ if ($1 == "total") print $1, $2; else print $1, $2, $3, $4 }'
 }
 same "solve of FForum #1..#19" \
-  "$("$linux_cli" solve "$positions" 2>/dev/null | solve_fields)" \
-  "$("${windows_cli[@]}" solve "$(winepath -w "$positions")" 2>/dev/null | solve_fields)"
+  "$("$linux_cli" solve --threads 1 "$positions" 2>/dev/null | solve_fields)" \
+  "$("${windows_cli[@]}" solve --threads 1 "$(winepath -w "$positions")" 2>/dev/null | solve_fields)"
 same "perft 9" "$("$linux_cli" perft 9 2>/dev/null)" "$("${windows_cli[@]}" perft 9 2>/dev/null)"
 for p in $(cut -c1-64 "$positions" | head -n 5); do
   same "eval ${p:0:16}..." "$("$linux_cli" eval "$p X" 2>/dev/null)" \

@@ -18,7 +18,7 @@ def read_xwd(path):
     header = struct.unpack(">25I", data[:100])
     header_size, version, pixmap_format, depth, width, height = header[:6]
     byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
-    red_mask, green_mask, blue_mask = header[15], header[16], header[17]
+    red_mask, green_mask, blue_mask = header[14], header[15], header[16]
     ncolors = header[19]
     if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise ValueError("unsupported XWD dump (format %d, %d bits)" % (pixmap_format, bits_per_pixel))
