@@ -92,12 +92,14 @@ for f in vantel.exe vantel-cli.exe vantel-pwa.exe README.txt data/Pattern.pwa da
   [ -f "$scratch/unpacked/$top/$f" ] || { echo "FAIL: $f is not in $zip_file" >&2; exit 1; }
 done
 grep -q $'\r$' "$scratch/unpacked/$top/README.txt" || { echo "FAIL: README.txt is not Windows text" >&2; exit 1; }
+# Standard output only: the progress dots on the error stream interleave
+# with it differently on the two systems.
 zipped_cli="C:\\vantel-zip-check\\unpacked\\$top\\vantel-cli.exe"
 start="---------------------------OX------XO--------------------------- X"
-zip_eval="$(cd "$scratch/elsewhere" && wine "$zipped_cli" eval "$start" 2>&1)"
-same "eval from the unpacked zip" "$("$linux_cli" eval "$start" 2>&1)" "$zip_eval"
-zip_book="$(cd "$scratch/elsewhere" && wine "$zipped_cli" book probe f5 2>&1)"
-same "book probe from the unpacked zip" "$("$linux_cli" book probe f5 2>&1)" "$zip_book"
+zip_eval="$(cd "$scratch/elsewhere" && wine "$zipped_cli" eval "$start" 2>/dev/null)"
+same "eval from the unpacked zip" "$("$linux_cli" eval "$start" 2>/dev/null)" "$zip_eval"
+zip_book="$(cd "$scratch/elsewhere" && wine "$zipped_cli" book probe f5 2>/dev/null)"
+same "book probe from the unpacked zip" "$("$linux_cli" book probe f5 2>/dev/null)" "$zip_book"
 # Wine also reaches the source tree's data folder through its Unix path, so
 # a damaged weight archive in the unpacked data folder shows that the
 # program reads the one beside it.
