@@ -475,11 +475,21 @@ int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int cou
   const Position& parent = ctx.history[static_cast<size_t>(p - 1)];
   Position& made = ctx.history[static_cast<size_t>(p)];
   std::array<int32_t, 64>& table = colour == kWhite ? ctx.squareScoreWhite : ctx.squareScoreBlack;
+  // Each child's table entry is probed below; the table is far larger than
+  // the caches, so make every child first and have all their entries
+  // fetched together instead of waiting for them one by one.
+  const bool probing = p < D - 1;
+  std::array<Position, kPlyMovesCapacity> children;
   for (int i = start; i <= count; ++i) {
-    made = parent;
-    makeMoveFromEntry(made, list.e[i], colour);
+    Position& child = children[static_cast<size_t>(i)];
+    child = parent;
+    makeMoveFromEntry(child, list.e[i], colour);
+    if (probing) ctx.table.prefetch(positionKey(child));
+  }
+  for (int i = start; i <= count; ++i) {
+    made = children[static_cast<size_t>(i)];
     const int square = entrySquare(list.e[i]);
-    if (p < D - 1) {
+    if (probing) {
       const TTProbeResult probe =
           ctx.table.probeTable(positionKey(made), D - p, alpha, beta, mode == kModeEndgame);
       if (probe.hintTaken) childHint = probe.hint;
