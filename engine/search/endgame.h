@@ -8,8 +8,10 @@
 //   a short list of the empty squares (isolated squares first, the hint
 //   before them), no table, no evaluation, and a closed-form score for the
 //   last empty square. It takes the discs of the position as two bitboards
-//   and makes moves with one flip function per square, visiting the same
-//   moves in the same order as light make-moves on the line indices would;
+//   and the list packed one square a byte, makes moves with one flip
+//   function per square, and has one instance per number of empty squares;
+//   it visits the same moves in the same order as light make-moves on the
+//   line indices would;
 // - move ordering by a shallow search of each move, which probes the table
 //   and can cut the node off outright.
 #pragma once
