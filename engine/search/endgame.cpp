@@ -79,17 +79,20 @@ template <int kSquare>
 uint64_t flipsAt(uint64_t own, uint64_t other) {
   constexpr SquareRays r = kRays[kSquare];
   uint64_t flips = 0;
+  // The run flips when the square that ends it is an own disc: an all-ones
+  // mask from the sign of hit | -hit, so that no direction needs a branch.
+  auto keepIf = [](uint64_t run, uint64_t hit) { return run & (0 - ((hit | (0 - hit)) >> 63)); };
   auto rising = [&](uint64_t ray) {
     const uint64_t stop = ray & ~other;
     const uint64_t first = stop & (0 - stop);
     const uint64_t run = (first - 1) & ray;
-    flips |= (first & own) != 0 ? run : 0;
+    flips |= keepIf(run, first & own);
   };
   auto falling = [&](uint64_t ray) {
     const uint64_t stop = ray & ~other;
     const uint64_t first = (uint64_t{1} << (63 - __builtin_clzll(stop | 1))) & stop;
     const uint64_t run = ray & (0 - (first << 1));
-    flips |= (first & own) != 0 ? run : 0;
+    flips |= keepIf(run, first & own);
   };
   if constexpr (std::popcount(r.ray[0]) >= 2) rising(r.ray[0]);
   if constexpr (std::popcount(r.ray[1]) >= 2) rising(r.ray[1]);
