@@ -213,10 +213,13 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
     }
   }
 
-  // Ordering by mode and ply.
+  // Ordering by mode and ply. Ordering by evaluation or by shallow searches
+  // has just made every child and fetched its table entry.
+  bool childrenFetched = false;
   if (mode == kModeMidgame || ((mode == kModePreparatory || mode == kModeShallow) && q > 4)) {
     if (q <= evalOrderPlyFor(D)) {
       orderByEvaluation(ctx, list, colour, count, q, bestMove);
+      childrenFetched = true;
     } else if (q < D) {
       orderByHistory(ctx, list, colour, bestMove, count);
     }
@@ -226,6 +229,7 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
         if (bestMove == kNoMoveSquare) orderByHistory(ctx, list, colour, bestMove, count);
       } else {
         const int cut = orderByShallowSearch(ctx, list, colour, count, q, bestMove, alpha, beta);
+        childrenFetched = true;
         if (cut == 1) {
           st.nodeCount += 1;
           return beta;
@@ -246,8 +250,9 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
   // right now waits for a second pass (never the first move, which sets the
   // window): meanwhile this thread searches the other moves.
   uint32_t deferred = 0;
-  // The child of the next move, made ahead while this one is searched so
-  // that its table entry is already on its way when it is probed.
+  // Unless the ordering has just fetched them, the child of the next move is
+  // made ahead while this one is searched, so that its table entry is
+  // already on its way when it is probed.
   Position ahead;
   int aheadIndex = 0;
   for (int pass = 0; pass < 2; ++pass) {
@@ -272,7 +277,7 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
         if (useTable) {
           key = positionKey(C);
           ctx.table.prefetch(key);
-          if (i < count) {
+          if (!childrenFetched && i < count) {
             ahead = P;
             makeMoveFromEntry(ahead, list.e[i + 1], colour);
             ctx.table.prefetch(positionKey(ahead));
