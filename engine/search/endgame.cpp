@@ -79,20 +79,19 @@ template <int kSquare>
 uint64_t flipsAt(uint64_t own, uint64_t other) {
   constexpr SquareRays r = kRays[kSquare];
   uint64_t flips = 0;
-  // The run flips when the square that ends it is an own disc: an all-ones
-  // mask from the sign of hit | -hit, so that no direction needs a branch.
-  auto keepIf = [](uint64_t run, uint64_t hit) { return run & (0 - ((hit | (0 - hit)) >> 63)); };
   auto rising = [&](uint64_t ray) {
     const uint64_t stop = ray & ~other;
     const uint64_t first = stop & (0 - stop);
     const uint64_t run = (first - 1) & ray;
-    flips |= keepIf(run, first & own);
+    flips |= (first & own) != 0 ? run : 0;
   };
+  // Falling, the ray's squares above the ending square flip: with hit the
+  // ending square when it is an own disc and 0 otherwise, they are the ray
+  // masked by -(hit << 1), which is 0 when hit is, so no branch is needed.
   auto falling = [&](uint64_t ray) {
     const uint64_t stop = ray & ~other;
     const uint64_t first = (uint64_t{1} << (63 - __builtin_clzll(stop | 1))) & stop;
-    const uint64_t run = ray & (0 - (first << 1));
-    flips |= keepIf(run, first & own);
+    flips |= ray & (0 - ((first & own) << 1));
   };
   if constexpr (std::popcount(r.ray[0]) >= 2) rising(r.ray[0]);
   if constexpr (std::popcount(r.ray[1]) >= 2) rising(r.ray[1]);
@@ -277,27 +276,59 @@ inline uint64_t listWithout(uint64_t list, int j) {
   return (list & below) | ((list >> 8) & ~below);
 }
 
+// The fail-hard window step after a move scored v: White raises alpha,
+// Black lowers beta. True when the move cuts the node off, with the bound to
+// return in v and the move in bestMove; otherwise best takes the move when
+// it improved the window.
+template <int kColour>
+inline bool cutsOff(int& v, int s, int& alpha, int& beta, int& best, int& bestMove) {
+  if constexpr (kColour == kWhite) {
+    if (v > alpha) {
+      if (v >= beta) {
+        bestMove = s;
+        v = beta;
+        return true;
+      }
+      alpha = v;
+      best = s;
+    }
+  } else if (v < beta) {
+    if (v <= alpha) {
+      bestMove = s;
+      v = alpha;
+      return true;
+    }
+    beta = v;
+    best = s;
+  }
+  return false;
+}
+
+// One instance per side to move (and per number of empty squares), so the
+// side's discs, the opponent's and the window step are fixed in the code.
 struct BitSolver {
   uint64_t nodes = 0;
 
   // lastEmptyScore on bitboards, with the one empty square s: the score
   // follows from the White discs once the square is played (or not).
-  int lastEmpty(uint64_t white, uint64_t black, int colour, int s) {
+  template <int kColour>
+  int lastEmpty(uint64_t white, uint64_t black, int s) {
     nodes += 1;
     const uint64_t bit = uint64_t{1} << s;
-    for (int x : {colour, 3 - colour}) {
-      if (x == kWhite) {
-        const uint64_t flips = flipsIfLegal(white, black, s);
-        if (flips != 0) {
-          const int w = discCount(white | flips | bit);
-          return finalScoreOf(w, 64 - w);
-        }
-      } else {
-        const uint64_t flips = flipsIfLegal(black, white, s);
-        if (flips != 0) {
-          const int w = discCount(white ^ flips);
-          return finalScoreOf(w, 64 - w);
-        }
+    if constexpr (kColour == kWhite) {
+      if (const uint64_t flips = flipsIfLegal(white, black, s); flips != 0) {
+        const int w = discCount(white | flips | bit);
+        return finalScoreOf(w, 64 - w);
+      }
+    }
+    if (const uint64_t flips = flipsIfLegal(black, white, s); flips != 0) {
+      const int w = discCount(white ^ flips);
+      return finalScoreOf(w, 64 - w);
+    }
+    if constexpr (kColour == kBlack) {
+      if (const uint64_t flips = flipsIfLegal(white, black, s); flips != 0) {
+        const int w = discCount(white | flips | bit);
+        return finalScoreOf(w, 64 - w);
       }
     }
     const int w = discCount(white);
@@ -306,10 +337,12 @@ struct BitSolver {
 
   // The solver with two empty squares a and b (in list order): each move
   // leaves one square, scored at once.
-  int solveTwo(uint64_t white, uint64_t black, int a, int b, int alpha, int beta, int colour,
-               int passed, int& bestMove) {
-    const uint64_t own = colour == kWhite ? white : black;
-    const uint64_t other = colour == kWhite ? black : white;
+  template <int kColour>
+  int solveTwo(uint64_t white, uint64_t black, int a, int b, int alpha, int beta, int passed,
+               int& bestMove) {
+    constexpr int kOther = 3 - kColour;
+    const uint64_t own = kColour == kWhite ? white : black;
+    const uint64_t other = kColour == kWhite ? black : white;
     int best = bestMove;
     bool moved = false;
     for (int i = 0; i < 2; ++i) {
@@ -320,48 +353,33 @@ struct BitSolver {
       nodes += 1;
       const uint64_t ownAfter = own | flips | (uint64_t{1} << s);
       const uint64_t otherAfter = other ^ flips;
-      const int v = colour == kWhite ? lastEmpty(ownAfter, otherAfter, 3 - colour, i == 0 ? b : a)
-                                     : lastEmpty(otherAfter, ownAfter, 3 - colour, i == 0 ? b : a);
-      if (colour == kWhite) {
-        if (v > alpha) {
-          if (v >= beta) {
-            bestMove = s;
-            return beta;
-          }
-          alpha = v;
-          best = s;
-        }
-      } else if (v < beta) {
-        if (v <= alpha) {
-          bestMove = s;
-          return alpha;
-        }
-        beta = v;
-        best = s;
-      }
+      int v = kColour == kWhite ? lastEmpty<kOther>(ownAfter, otherAfter, i == 0 ? b : a)
+                                : lastEmpty<kOther>(otherAfter, ownAfter, i == 0 ? b : a);
+      if (cutsOff<kColour>(v, s, alpha, beta, best, bestMove)) return v;
     }
     if (!moved) {
       if (passed == 1) return finalScoreOf(discCount(white), discCount(black));
-      const int v = solveTwo(white, black, a, b, alpha, beta, 3 - colour, 1, bestMove);
+      const int v = solveTwo<kOther>(white, black, a, b, alpha, beta, 1, bestMove);
       bestMove = best;
       return v;
     }
     bestMove = best;
-    return colour == kWhite ? alpha : beta;
+    return kColour == kWhite ? alpha : beta;
   }
 
   // solveEndgame with kEmpties squares in the list; one instance per count,
   // so the loop over the list has a fixed length. bestMove is shared with
   // the callers' recursion exactly as in the line-index form.
-  template <int kEmpties>
-  int solve(uint64_t white, uint64_t black, uint64_t list, int alpha, int beta, int colour,
-            int passed, int& bestMove) {
+  template <int kEmpties, int kColour>
+  int solve(uint64_t white, uint64_t black, uint64_t list, int alpha, int beta, int passed,
+            int& bestMove) {
+    constexpr int kOther = 3 - kColour;
     if constexpr (kEmpties == 2) {
-      return solveTwo(white, black, listSquare(list, 0), listSquare(list, 1), alpha, beta, colour,
-                      passed, bestMove);
+      return solveTwo<kColour>(white, black, listSquare(list, 0), listSquare(list, 1), alpha, beta,
+                               passed, bestMove);
     } else {
-      const uint64_t own = colour == kWhite ? white : black;
-      const uint64_t other = colour == kWhite ? black : white;
+      const uint64_t own = kColour == kWhite ? white : black;
+      const uint64_t other = kColour == kWhite ? black : white;
       int best = bestMove;
       bool moved = false;
       for (int j = 0; j < kEmpties; ++j) {
@@ -372,45 +390,37 @@ struct BitSolver {
         nodes += 1;
         const uint64_t ownAfter = own | flips | (uint64_t{1} << s);
         const uint64_t otherAfter = other ^ flips;
-        const uint64_t whiteAfter = colour == kWhite ? ownAfter : otherAfter;
-        const uint64_t blackAfter = colour == kWhite ? otherAfter : ownAfter;
+        const uint64_t whiteAfter = kColour == kWhite ? ownAfter : otherAfter;
+        const uint64_t blackAfter = kColour == kWhite ? otherAfter : ownAfter;
         int v;
         if constexpr (kEmpties <= 1) {
           // Only when the solve started with one empty square: the board is full.
           v = finalScoreOf(discCount(whiteAfter), discCount(blackAfter));
         } else {
-          v = solve<kEmpties - 1>(whiteAfter, blackAfter, listWithout(list, j), alpha, beta,
-                                  3 - colour, 0, bestMove);
+          v = solve<kEmpties - 1, kOther>(whiteAfter, blackAfter, listWithout(list, j), alpha, beta,
+                                          0, bestMove);
         }
-        if (colour == kWhite) {
-          if (v > alpha) {
-            if (v >= beta) {
-              bestMove = s;
-              return beta;
-            }
-            alpha = v;
-            best = s;
-          }
-        } else if (v < beta) {
-          if (v <= alpha) {
-            bestMove = s;
-            return alpha;
-          }
-          beta = v;
-          best = s;
-        }
+        if (cutsOff<kColour>(v, s, alpha, beta, best, bestMove)) return v;
       }
       if (!moved) {
         // No legal move: after a pass the game is over, otherwise the
         // opponent moves from the unchanged position.
         if (passed == 1) return finalScoreOf(discCount(white), discCount(black));
-        const int v = solve<kEmpties>(white, black, list, alpha, beta, 3 - colour, 1, bestMove);
+        const int v = solve<kEmpties, kOther>(white, black, list, alpha, beta, 1, bestMove);
         bestMove = best;
         return v;
       }
       bestMove = best;
-      return colour == kWhite ? alpha : beta;
+      return kColour == kWhite ? alpha : beta;
     }
+  }
+
+  template <int kEmpties>
+  int solveFor(uint64_t white, uint64_t black, uint64_t list, int alpha, int beta, int colour,
+               int passed, int& bestMove) {
+    return colour == kWhite
+               ? solve<kEmpties, kWhite>(white, black, list, alpha, beta, passed, bestMove)
+               : solve<kEmpties, kBlack>(white, black, list, alpha, beta, passed, bestMove);
   }
 };
 
@@ -432,36 +442,39 @@ int solveEndgame(EngineContext& ctx, int k, int alpha, int beta, int colour, int
   int v;
   switch (n) {
     case 0:
-      v = solver.solve<0>(white, black, list, alpha, beta, colour, passed, bestMove);
+      v = solver.solveFor<0>(white, black, list, alpha, beta, colour, passed, bestMove);
       break;
     case 1:
-      v = solver.solve<1>(white, black, list, alpha, beta, colour, passed, bestMove);
+      v = solver.solveFor<1>(white, black, list, alpha, beta, colour, passed, bestMove);
       break;
     case 2:
-      v = solver.solve<2>(white, black, list, alpha, beta, colour, passed, bestMove);
+      v = solver.solveFor<2>(white, black, list, alpha, beta, colour, passed, bestMove);
       break;
     case 3:
-      v = solver.solve<3>(white, black, list, alpha, beta, colour, passed, bestMove);
+      v = solver.solveFor<3>(white, black, list, alpha, beta, colour, passed, bestMove);
       break;
     case 4:
-      v = solver.solve<4>(white, black, list, alpha, beta, colour, passed, bestMove);
+      v = solver.solveFor<4>(white, black, list, alpha, beta, colour, passed, bestMove);
       break;
     case 5:
-      v = solver.solve<5>(white, black, list, alpha, beta, colour, passed, bestMove);
+      v = solver.solveFor<5>(white, black, list, alpha, beta, colour, passed, bestMove);
       break;
     case 6:
-      v = solver.solve<6>(white, black, list, alpha, beta, colour, passed, bestMove);
+      v = solver.solveFor<6>(white, black, list, alpha, beta, colour, passed, bestMove);
       break;
     default:
-      v = solver.solve<7>(white, black, list, alpha, beta, colour, passed, bestMove);
+      v = solver.solveFor<7>(white, black, list, alpha, beta, colour, passed, bestMove);
       break;
   }
   ctx.search.nodeCount += solver.nodes;
   return v;
 }
 
-int shallowSearch(EngineContext& ctx, int colour, int p, int& hint, int alpha, int beta, int t) {
-  const Position& position = ctx.history[static_cast<size_t>(p - 1)];
+namespace {
+
+// shallowSearch of a given position (the child made by the caller).
+int shallowSearchOf(EngineContext& ctx, const Position& position, int colour, int& hint, int alpha,
+                    int beta, int t) {
   if (t == 0) return evaluate(position, ctx.eval);
   SearchState& st = ctx.search;
   ctx.history[kShallowBasePly] = position;
@@ -473,6 +486,48 @@ int shallowSearch(EngineContext& ctx, int colour, int p, int& hint, int alpha, i
   setSearchMode(ctx, savedMode);
   st.depthLimit = savedDepth;
   return v;
+}
+
+// The squares where own can move: for each direction, the runs of opponent
+// discs that start next to an own disc, extended by one square onto an
+// empty one. The masks keep runs from wrapping round the board's edges.
+uint64_t movesOf(uint64_t own, uint64_t other) {
+  const uint64_t empty = ~(own | other);
+  const uint64_t inner = other & 0x7E7E7E7E7E7E7E7EULL;  // not on column a or h
+  uint64_t moves = 0;
+  auto up = [&](int shift, uint64_t run) {  // towards higher squares
+    uint64_t t = run & (own << shift);
+    for (int k = 0; k < 5; ++k) t |= run & (t << shift);
+    moves |= (t << shift) & empty;
+  };
+  auto down = [&](int shift, uint64_t run) {  // towards lower squares
+    uint64_t t = run & (own >> shift);
+    for (int k = 0; k < 5; ++k) t |= run & (t >> shift);
+    moves |= (t >> shift) & empty;
+  };
+  up(1, inner);
+  down(1, inner);
+  up(8, other);
+  down(8, other);
+  up(7, inner);
+  down(7, inner);
+  up(9, inner);
+  down(9, inner);
+  return moves;
+}
+
+}  // namespace
+
+int legalMoveCount(const Position& position, int colour) {
+  uint64_t white;
+  uint64_t black;
+  discsOf(position, white, black);
+  return colour == kWhite ? discCount(movesOf(white, black)) : discCount(movesOf(black, white));
+}
+
+int shallowSearch(EngineContext& ctx, int colour, int p, int& hint, int alpha, int beta, int t) {
+  return shallowSearchOf(ctx, ctx.history[static_cast<size_t>(p - 1)], colour, hint, alpha, beta,
+                         t);
 }
 
 int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int count, int p,
@@ -488,7 +543,6 @@ int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int cou
   const int D = static_cast<int>(st.depthLimit);
   const int mode = st.searchMode;
   const Position& parent = ctx.history[static_cast<size_t>(p - 1)];
-  Position& made = ctx.history[static_cast<size_t>(p)];
   std::array<int32_t, 64>& table = colour == kWhite ? ctx.squareScoreWhite : ctx.squareScoreBlack;
   // Each child's table entry is probed below; the table is far larger than
   // the caches, so make every child first and have all their entries
@@ -502,7 +556,7 @@ int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int cou
     if (probing) ctx.table.prefetch(positionKey(child));
   }
   for (int i = start; i <= count; ++i) {
-    made = children[static_cast<size_t>(i)];
+    const Position& made = children[static_cast<size_t>(i)];
     const int square = entrySquare(list.e[i]);
     if (probing) {
       const TTProbeResult probe =
@@ -528,16 +582,14 @@ int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int cou
     } else {
       t = 1;
     }
-    const int v = shallowSearch(ctx, 3 - colour, p + 1, childHint, alpha, beta, t);
+    const int v = shallowSearchOf(ctx, made, 3 - colour, childHint, alpha, beta, t);
     const int score = colour == kWhite ? v : -v;
     list.e[i] = withOrderScore(list.e[i], score);
     table[static_cast<size_t>(square)] = score;
     // Mobility: moves that leave the opponent few replies, and that score
     // near or above the bound, rise.
     if (parent.discs <= 54 && score - bound + 3 > -14) {
-      int replies = 0;
-      generateMoves(made, 3 - colour, ctx.plyMoves[kMobilityScratchPly], replies, kNoMoveSquare,
-                    ctx.moveIndex);
+      const int replies = legalMoveCount(made, 3 - colour);
       const int bonus = ((score - bound + 33) >> 1) * (17 - replies);
       list.e[i] =
           withOrderScore(list.e[i], static_cast<int16_t>(entryOrderScore(list.e[i]) + bonus));

@@ -47,6 +47,10 @@ int lastEmptyScore(EngineContext& ctx, const Position& position, int colour);
 int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int count, int p,
                          int& hint, int alpha, int beta);
 
+// The number of legal moves of colour in the position (the length of the
+// list generateMoves would fill), counted on bitboards.
+int legalMoveCount(const Position& position, int colour);
+
 // A search of t plies of history entry p - 1 for colour to move, in the
 // scratch plies; t = 0 is the static evaluation.
 int shallowSearch(EngineContext& ctx, int colour, int p, int& hint, int alpha, int beta, int t);

@@ -5,7 +5,8 @@
 // (including the best-move variable shared along the recursion) and node
 // counts agree exactly for any window, hint and side to move. The list of
 // empty squares is checked the same way against a transcription that reads
-// the rows' lowest empty digits and marks the squares on a bordered grid.
+// the rows' lowest empty digits and marks the squares on a bordered grid,
+// and the bitboard count of legal moves against the generator's list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,6 +252,32 @@ TEST(EndgameReference, EmptiesListMatchesTheRowDigitForm) {
   }
   EXPECT_GT(checked, 1000);
   EXPECT_GT(hinted, 30);
+}
+
+TEST(EndgameReference, LegalMoveCountMatchesTheGenerator) {
+  initBoardTables();
+  Random random;
+  random.seedRandom(4242);
+  PlyMoves list{};
+  MoveIndexMap map{};
+  int checked = 0;
+  int withMoves = 0;
+  for (int round = 0; round < 400; ++round) {
+    auto board = searchtest::randomBoard(random, 4 + round % 56);
+    if (!board) continue;
+    Position position;
+    buildPosition(position, *board);
+    for (int colour : {kWhite, kBlack}) {
+      int count = 0;
+      generateMoves(position, colour, list, count, kNoMoveSquare, map);
+      EXPECT_EQ(legalMoveCount(position, colour), count)
+          << boardToObf(*board) << " colour " << colour;
+      if (count > 0) ++withMoves;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 700);
+  EXPECT_GT(withMoves, 500);
 }
 
 }  // namespace
