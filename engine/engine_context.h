@@ -46,11 +46,8 @@ struct EngineContext {
   // The host of the running driver call (settings, shared flags, clock).
   const SearchHost* host = nullptr;
 
-  // The endgame solver's empty squares (66 for filler or a square in use),
-  // and the stamps that mark the squares found empty by the latest build.
+  // The endgame solver's empty squares (66 for filler or a square in use).
   std::array<uint8_t, kEmptiesListSize> emptiesList{};
-  std::array<std::array<uint32_t, 10>, 10> emptyStampGrid{};
-  uint32_t emptyStamp = 0;
 
   // Parallel search (parallel_search.h): the pool of helper threads when more
   // than one search thread is chosen, and the nodes its helpers searched

@@ -38,110 +38,6 @@ void winLossEstimate(EngineContext& ctx, int& value, int q) {
   }
 }
 
-void buildEmptiesList(EngineContext& ctx, const Position& position, int hint) {
-  auto& list = ctx.emptiesList;
-  auto& grid = ctx.emptyStampGrid;
-  list.fill(kNoSquare);
-  ctx.emptyStamp += 1;
-  if (ctx.emptyStamp == 0) {
-    // The counter wrapped: old stamps could match again, so start afresh.
-    for (auto& row : grid) row.fill(0);
-    ctx.emptyStamp = 1;
-  }
-  const uint32_t stamp = ctx.emptyStamp;
-  int rows[9];
-  for (int r = 1; r <= 8; ++r) rows[r] = position.lines[kRowSlot + r];
-  int n = 0;
-  auto append = [&list, &n](int square) {
-    if (n < kEmptiesListSize) list[static_cast<size_t>(n++)] = static_cast<uint8_t>(square);
-  };
-  constexpr int kPow3[8] = {1, 3, 9, 27, 81, 243, 729, 2187};
-
-  // Corners first (not stamped): a1, h1 when it is the only empty square
-  // left in row 1, then a8 and h8 likewise.
-  for (int r : {1, 8}) {
-    const int base = 8 * (r - 1);
-    if (lowestEmptyDigit[rows[r]] == 1) {
-      append(base);
-      rows[r] += kPow3[0];
-    }
-    if (lowestEmptyDigit[rows[r]] == 8) {
-      append(base + 7);
-      rows[r] += kPow3[7];
-    }
-  }
-  // The remaining empty squares in square order, stamped.
-  for (int r = 1; r <= 8; ++r) {
-    for (int o = lowestEmptyDigit[rows[r]]; o != 0; o = lowestEmptyDigit[rows[r]]) {
-      append(8 * (r - 1) + o - 1);
-      grid[static_cast<size_t>(r)][static_cast<size_t>(o)] = stamp;
-      rows[r] += kPow3[o - 1];
-    }
-  }
-
-  int start = 0;
-  for (int i = 0; i < kEmptiesListSize; ++i) {
-    if (list[static_cast<size_t>(i)] == hint && hint <= 63) {
-      std::swap(list[0], list[static_cast<size_t>(i)]);
-      start = 1;
-      break;
-    }
-  }
-  // Isolated empty squares (no stamped neighbour) first, then the others.
-  int w = start;
-  for (int i = start; i < kEmptiesListSize; ++i) {
-    const int s = list[static_cast<size_t>(i)];
-    if (s == kNoSquare) continue;
-    const int r = s / 8 + 1;
-    const int c = s % 8 + 1;
-    bool isolated = true;
-    for (int dr = -1; dr <= 1 && isolated; ++dr) {
-      for (int dc = -1; dc <= 1; ++dc) {
-        if ((dr != 0 || dc != 0) &&
-            grid[static_cast<size_t>(r + dr)][static_cast<size_t>(c + dc)] == stamp) {
-          isolated = false;
-          break;
-        }
-      }
-    }
-    if (isolated) {
-      std::swap(list[static_cast<size_t>(w)], list[static_cast<size_t>(i)]);
-      ++w;
-    }
-  }
-}
-
-int lastEmptyScore(EngineContext& ctx, const Position& position, int colour) {
-  ctx.search.nodeCount += 1;
-  int s = kNoSquare;
-  for (uint8_t e : ctx.emptiesList) {
-    if (e != kNoSquare) {
-      s = e;
-      break;
-    }
-  }
-  if (s == kNoSquare) return finalScore(position);
-  const int r = s / 8 + 1;
-  const int c = s % 8 + 1;
-  const int d = c - r + 7;
-  const int a = c + r - 2;
-  const uint16_t* L = position.lines;
-  for (int x : {colour, 3 - colour}) {
-    const int32_t* count = x == kWhite ? FlipCountWhite : FlipCountBlack;
-    const int flips = count[L[kRowSlot + r]] + count[L[kColumnSlot + c]] +
-                      count[L[kDiagSlot + d] + LineOffset[static_cast<size_t>(d)]] +
-                      count[L[kAntiDiagSlot + a] + LineOffset[static_cast<size_t>(a)]];
-    if (flips > 0) {
-      const int black = x == kWhite ? position.blackDiscs - flips : position.blackDiscs + flips + 1;
-      const int white = position.discs + 1 - black;
-      if (black > white) return (white - 32) * 6;
-      if (black < white) return (32 - black) * 6;
-      return 0;
-    }
-  }
-  return finalScore(position);
-}
-
 namespace {
 
 // The exact solver works on two bitboards (bit s for square s) instead of the
@@ -189,11 +85,13 @@ uint64_t flipsAt(uint64_t own, uint64_t other) {
     const uint64_t run = (first - 1) & ray;
     flips |= (first & own) != 0 ? run : 0;
   };
+  // Falling, the ray's squares above the ending square flip: with hit the
+  // ending square when it is an own disc and 0 otherwise, they are the ray
+  // masked by -(hit << 1), which is 0 when hit is, so no branch is needed.
   auto falling = [&](uint64_t ray) {
     const uint64_t stop = ray & ~other;
     const uint64_t first = (uint64_t{1} << (63 - __builtin_clzll(stop | 1))) & stop;
-    const uint64_t run = ray & (0 - (first << 1));
-    flips |= (first & own) != 0 ? run : 0;
+    flips |= ray & (0 - ((first & own) << 1));
   };
   if constexpr (std::popcount(r.ray[0]) >= 2) rising(r.ray[0]);
   if constexpr (std::popcount(r.ray[1]) >= 2) rising(r.ray[1]);
@@ -273,34 +171,178 @@ constexpr std::array<RowDiscs, 6561> kRowDiscs = [] {
   return t;
 }();
 
+// The White and Black discs of a position as bitboards, from its rows.
+inline void discsOf(const Position& position, uint64_t& white, uint64_t& black) {
+  white = 0;
+  black = 0;
+  for (int r = 0; r < 8; ++r) {
+    const RowDiscs& row = kRowDiscs[position.lines[kRowSlot + r + 1]];
+    white |= static_cast<uint64_t>(row.white) << (8 * r);
+    black |= static_cast<uint64_t>(row.black) << (8 * r);
+  }
+}
+
+}  // namespace
+
+void buildEmptiesList(EngineContext& ctx, const Position& position, int hint) {
+  auto& list = ctx.emptiesList;
+  list.fill(kNoSquare);
+  uint64_t white;
+  uint64_t black;
+  discsOf(position, white, black);
+  uint64_t rest = ~(white | black);
+  int n = 0;
+  auto append = [&list, &n](int square) {
+    if (n < kEmptiesListSize) list[static_cast<size_t>(n++)] = static_cast<uint8_t>(square);
+  };
+
+  // Corners first: a1, then h1 when it is the only empty square left in
+  // row 1; a8 and h8 likewise. They do not count as neighbours below.
+  for (int base : {0, 56}) {
+    if (((rest >> base) & 1) != 0) {
+      append(base);
+      rest &= ~(uint64_t{1} << base);
+    }
+    if (((rest >> base) & 0xFF) == 0x80) {
+      append(base + 7);
+      rest &= ~(uint64_t{1} << (base + 7));
+    }
+  }
+  // The remaining empty squares in square order; they are the neighbours
+  // the partition looks for.
+  const uint64_t others = rest;
+  for (; rest != 0; rest &= rest - 1) append(__builtin_ctzll(rest));
+
+  int start = 0;
+  for (int i = 0; i < kEmptiesListSize; ++i) {
+    if (list[static_cast<size_t>(i)] == hint && hint <= 63) {
+      std::swap(list[0], list[static_cast<size_t>(i)]);
+      start = 1;
+      break;
+    }
+  }
+  // Isolated empty squares (no empty neighbour among the others) first,
+  // then the rest.
+  int w = start;
+  for (int i = start; i < kEmptiesListSize; ++i) {
+    const int s = list[static_cast<size_t>(i)];
+    if (s == kNoSquare) continue;
+    if ((kNeighbours[static_cast<size_t>(s)] & others) == 0) {
+      std::swap(list[static_cast<size_t>(w)], list[static_cast<size_t>(i)]);
+      ++w;
+    }
+  }
+}
+
+int lastEmptyScore(EngineContext& ctx, const Position& position, int colour) {
+  ctx.search.nodeCount += 1;
+  int s = kNoSquare;
+  for (uint8_t e : ctx.emptiesList) {
+    if (e != kNoSquare) {
+      s = e;
+      break;
+    }
+  }
+  if (s == kNoSquare) return finalScore(position);
+  const int r = s / 8 + 1;
+  const int c = s % 8 + 1;
+  const int d = c - r + 7;
+  const int a = c + r - 2;
+  const uint16_t* L = position.lines;
+  for (int x : {colour, 3 - colour}) {
+    const int32_t* count = x == kWhite ? FlipCountWhite : FlipCountBlack;
+    const int flips = count[L[kRowSlot + r]] + count[L[kColumnSlot + c]] +
+                      count[L[kDiagSlot + d] + LineOffset[static_cast<size_t>(d)]] +
+                      count[L[kAntiDiagSlot + a] + LineOffset[static_cast<size_t>(a)]];
+    if (flips > 0) {
+      const int black = x == kWhite ? position.blackDiscs - flips : position.blackDiscs + flips + 1;
+      const int white = position.discs + 1 - black;
+      if (black > white) return (white - 32) * 6;
+      if (black < white) return (32 - black) * 6;
+      return 0;
+    }
+  }
+  return finalScore(position);
+}
+
+namespace {
+
+// The solver's list of empty squares, packed one square a byte in list
+// order: byte j is the j-th square still empty. Taking a square out closes
+// the gap, so a child sees the remaining squares in the same order.
+inline int listSquare(uint64_t list, int j) { return static_cast<int>((list >> (8 * j)) & 0xFF); }
+inline uint64_t listWithout(uint64_t list, int j) {
+  const uint64_t below = (uint64_t{1} << (8 * j)) - 1;
+  return (list & below) | ((list >> 8) & ~below);
+}
+
+// The fail-hard window step after a move scored v: White raises alpha,
+// Black lowers beta. True when the move cuts the node off, with the bound to
+// return in v and the move in bestMove; otherwise best takes the move when
+// it improved the window.
+template <int kColour>
+inline bool cutsOff(int& v, int s, int& alpha, int& beta, int& best, int& bestMove) {
+  if constexpr (kColour == kWhite) {
+    if (v > alpha) {
+      if (v >= beta) {
+        bestMove = s;
+        v = beta;
+        return true;
+      }
+      alpha = v;
+      best = s;
+    }
+  } else if (v < beta) {
+    if (v <= alpha) {
+      bestMove = s;
+      v = alpha;
+      return true;
+    }
+    beta = v;
+    best = s;
+  }
+  return false;
+}
+
+// One instance per side to move (and per number of empty squares), so the
+// side's discs, the opponent's and the window step are fixed in the code.
 struct BitSolver {
-  uint8_t list[kEmptiesListSize];
   uint64_t nodes = 0;
 
-  // lastEmptyScore on bitboards, with the one empty square s.
-  int lastEmpty(uint64_t white, uint64_t black, int colour, int s) {
+  // lastEmptyScore on bitboards, with the one empty square s: the score
+  // follows from the White discs once the square is played (or not).
+  template <int kColour>
+  int lastEmpty(uint64_t white, uint64_t black, int s) {
     nodes += 1;
-    const int whiteCount = discCount(white);
-    if (s == kNoSquare) return finalScoreOf(whiteCount, discCount(black));
-    const int blackCount = 63 - whiteCount;  // s is the only empty square
-    for (int x : {colour, 3 - colour}) {
-      const uint64_t flips =
-          x == kWhite ? flipsIfLegal(white, black, s) : flipsIfLegal(black, white, s);
-      if (flips != 0) {
-        const int n = discCount(flips);
-        if (x == kWhite) return finalScoreOf(whiteCount + n + 1, blackCount - n);
-        return finalScoreOf(whiteCount - n, blackCount + n + 1);
+    const uint64_t bit = uint64_t{1} << s;
+    if constexpr (kColour == kWhite) {
+      if (const uint64_t flips = flipsIfLegal(white, black, s); flips != 0) {
+        const int w = discCount(white | flips | bit);
+        return finalScoreOf(w, 64 - w);
       }
     }
-    return finalScoreOf(whiteCount, blackCount);
+    if (const uint64_t flips = flipsIfLegal(black, white, s); flips != 0) {
+      const int w = discCount(white ^ flips);
+      return finalScoreOf(w, 64 - w);
+    }
+    if constexpr (kColour == kBlack) {
+      if (const uint64_t flips = flipsIfLegal(white, black, s); flips != 0) {
+        const int w = discCount(white | flips | bit);
+        return finalScoreOf(w, 64 - w);
+      }
+    }
+    const int w = discCount(white);
+    return finalScoreOf(w, 63 - w);
   }
 
   // The solver with two empty squares a and b (in list order): each move
   // leaves one square, scored at once.
-  int solveTwo(uint64_t white, uint64_t black, int a, int b, int alpha, int beta, int colour,
-               int passed, int& bestMove) {
-    const uint64_t own = colour == kWhite ? white : black;
-    const uint64_t other = colour == kWhite ? black : white;
+  template <int kColour>
+  int solveTwo(uint64_t white, uint64_t black, int a, int b, int alpha, int beta, int passed,
+               int& bestMove) {
+    constexpr int kOther = 3 - kColour;
+    const uint64_t own = kColour == kWhite ? white : black;
+    const uint64_t other = kColour == kWhite ? black : white;
     int best = bestMove;
     bool moved = false;
     for (int i = 0; i < 2; ++i) {
@@ -311,116 +353,74 @@ struct BitSolver {
       nodes += 1;
       const uint64_t ownAfter = own | flips | (uint64_t{1} << s);
       const uint64_t otherAfter = other ^ flips;
-      const int v = colour == kWhite ? lastEmpty(ownAfter, otherAfter, 3 - colour, i == 0 ? b : a)
-                                     : lastEmpty(otherAfter, ownAfter, 3 - colour, i == 0 ? b : a);
-      if (colour == kWhite) {
-        if (v > alpha) {
-          if (v >= beta) {
-            bestMove = s;
-            return beta;
-          }
-          alpha = v;
-          best = s;
-        }
-      } else if (v < beta) {
-        if (v <= alpha) {
-          bestMove = s;
-          return alpha;
-        }
-        beta = v;
-        best = s;
-      }
+      int v = kColour == kWhite ? lastEmpty<kOther>(ownAfter, otherAfter, i == 0 ? b : a)
+                                : lastEmpty<kOther>(otherAfter, ownAfter, i == 0 ? b : a);
+      if (cutsOff<kColour>(v, s, alpha, beta, best, bestMove)) return v;
     }
     if (!moved) {
       if (passed == 1) return finalScoreOf(discCount(white), discCount(black));
-      const int v = solveTwo(white, black, a, b, alpha, beta, 3 - colour, 1, bestMove);
+      const int v = solveTwo<kOther>(white, black, a, b, alpha, beta, 1, bestMove);
       bestMove = best;
       return v;
     }
     bestMove = best;
-    return colour == kWhite ? alpha : beta;
+    return kColour == kWhite ? alpha : beta;
   }
 
-  // solveEndgame for `empties` empty squares; bestMove is shared with the
-  // callers' recursion exactly as in the line-index form.
-  int solve(uint64_t white, uint64_t black, int empties, int alpha, int beta, int colour,
-            int passed, int& bestMove) {
-    if (empties == 2) {
-      int a = kNoSquare;
-      int b = kNoSquare;
-      for (uint8_t e : list) {
-        if (e == kNoSquare) continue;
-        if (a == kNoSquare) {
-          a = e;
+  // solveEndgame with kEmpties squares in the list; one instance per count,
+  // so the loop over the list has a fixed length. bestMove is shared with
+  // the callers' recursion exactly as in the line-index form.
+  template <int kEmpties, int kColour>
+  int solve(uint64_t white, uint64_t black, uint64_t list, int alpha, int beta, int passed,
+            int& bestMove) {
+    constexpr int kOther = 3 - kColour;
+    if constexpr (kEmpties == 2) {
+      return solveTwo<kColour>(white, black, listSquare(list, 0), listSquare(list, 1), alpha, beta,
+                               passed, bestMove);
+    } else {
+      const uint64_t own = kColour == kWhite ? white : black;
+      const uint64_t other = kColour == kWhite ? black : white;
+      int best = bestMove;
+      bool moved = false;
+      for (int j = 0; j < kEmpties; ++j) {
+        const int s = listSquare(list, j);
+        const uint64_t flips = flipsIfLegal(own, other, s);
+        if (flips == 0) continue;
+        moved = true;
+        nodes += 1;
+        const uint64_t ownAfter = own | flips | (uint64_t{1} << s);
+        const uint64_t otherAfter = other ^ flips;
+        const uint64_t whiteAfter = kColour == kWhite ? ownAfter : otherAfter;
+        const uint64_t blackAfter = kColour == kWhite ? otherAfter : ownAfter;
+        int v;
+        if constexpr (kEmpties <= 1) {
+          // Only when the solve started with one empty square: the board is full.
+          v = finalScoreOf(discCount(whiteAfter), discCount(blackAfter));
         } else {
-          b = e;
-          break;
+          v = solve<kEmpties - 1, kOther>(whiteAfter, blackAfter, listWithout(list, j), alpha, beta,
+                                          0, bestMove);
         }
+        if (cutsOff<kColour>(v, s, alpha, beta, best, bestMove)) return v;
       }
-      if (b != kNoSquare)
-        return solveTwo(white, black, a, b, alpha, beta, colour, passed, bestMove);
-    }
-    const uint64_t own = colour == kWhite ? white : black;
-    const uint64_t other = colour == kWhite ? black : white;
-    int best = bestMove;
-    bool moved = false;
-    for (int i = 0; i < kEmptiesListSize; ++i) {
-      const int s = list[i];
-      if (s == kNoSquare) continue;
-      const uint64_t flips = flipsIfLegal(own, other, s);
-      if (flips == 0) continue;
-      moved = true;
-      nodes += 1;
-      const uint64_t ownAfter = own | flips | (uint64_t{1} << s);
-      const uint64_t otherAfter = other ^ flips;
-      const uint64_t whiteAfter = colour == kWhite ? ownAfter : otherAfter;
-      const uint64_t blackAfter = colour == kWhite ? otherAfter : ownAfter;
-      list[i] = kNoSquare;
-      int v;
-      if (empties == 2) {
-        int last = kNoSquare;
-        for (uint8_t e : list) {
-          if (e != kNoSquare) {
-            last = e;
-            break;
-          }
-        }
-        v = lastEmpty(whiteAfter, blackAfter, 3 - colour, last);
-      } else if (empties == 1) {
-        // Only when the solve started with one empty square: the board is full.
-        v = finalScoreOf(discCount(whiteAfter), discCount(blackAfter));
-      } else {
-        v = solve(whiteAfter, blackAfter, empties - 1, alpha, beta, 3 - colour, 0, bestMove);
+      if (!moved) {
+        // No legal move: after a pass the game is over, otherwise the
+        // opponent moves from the unchanged position.
+        if (passed == 1) return finalScoreOf(discCount(white), discCount(black));
+        const int v = solve<kEmpties, kOther>(white, black, list, alpha, beta, 1, bestMove);
+        bestMove = best;
+        return v;
       }
-      list[i] = static_cast<uint8_t>(s);
-      if (colour == kWhite) {
-        if (v > alpha) {
-          if (v >= beta) {
-            bestMove = s;
-            return beta;
-          }
-          alpha = v;
-          best = s;
-        }
-      } else if (v < beta) {
-        if (v <= alpha) {
-          bestMove = s;
-          return alpha;
-        }
-        beta = v;
-        best = s;
-      }
-    }
-    if (!moved) {
-      // No legal move: after a pass the game is over, otherwise the opponent
-      // moves from the unchanged position.
-      if (passed == 1) return finalScoreOf(discCount(white), discCount(black));
-      const int v = solve(white, black, empties, alpha, beta, 3 - colour, 1, bestMove);
       bestMove = best;
-      return v;
+      return kColour == kWhite ? alpha : beta;
     }
-    bestMove = best;
-    return colour == kWhite ? alpha : beta;
+  }
+
+  template <int kEmpties>
+  int solveFor(uint64_t white, uint64_t black, uint64_t list, int alpha, int beta, int colour,
+               int passed, int& bestMove) {
+    return colour == kWhite
+               ? solve<kEmpties, kWhite>(white, black, list, alpha, beta, passed, bestMove)
+               : solve<kEmpties, kBlack>(white, black, list, alpha, beta, passed, bestMove);
   }
 };
 
@@ -428,25 +428,53 @@ struct BitSolver {
 
 int solveEndgame(EngineContext& ctx, int k, int alpha, int beta, int colour, int passed,
                  int& bestMove) {
-  const Position& position = ctx.history[static_cast<size_t>(k)];
-  uint64_t white = 0;
-  uint64_t black = 0;
-  for (int r = 0; r < 8; ++r) {
-    const RowDiscs& row = kRowDiscs[position.lines[kRowSlot + r + 1]];
-    white |= static_cast<uint64_t>(row.white) << (8 * r);
-    black |= static_cast<uint64_t>(row.black) << (8 * r);
+  uint64_t white;
+  uint64_t black;
+  discsOf(ctx.history[static_cast<size_t>(k)], white, black);
+  uint64_t list = 0;
+  int n = 0;
+  for (uint8_t s : ctx.emptiesList) {
+    if (s == kNoSquare) continue;
+    list |= static_cast<uint64_t>(s) << (8 * n);
+    ++n;
   }
   BitSolver solver;
-  for (int i = 0; i < kEmptiesListSize; ++i)
-    solver.list[i] = ctx.emptiesList[static_cast<size_t>(i)];
-  const int v =
-      solver.solve(white, black, 64 - position.discs, alpha, beta, colour, passed, bestMove);
+  int v;
+  switch (n) {
+    case 0:
+      v = solver.solveFor<0>(white, black, list, alpha, beta, colour, passed, bestMove);
+      break;
+    case 1:
+      v = solver.solveFor<1>(white, black, list, alpha, beta, colour, passed, bestMove);
+      break;
+    case 2:
+      v = solver.solveFor<2>(white, black, list, alpha, beta, colour, passed, bestMove);
+      break;
+    case 3:
+      v = solver.solveFor<3>(white, black, list, alpha, beta, colour, passed, bestMove);
+      break;
+    case 4:
+      v = solver.solveFor<4>(white, black, list, alpha, beta, colour, passed, bestMove);
+      break;
+    case 5:
+      v = solver.solveFor<5>(white, black, list, alpha, beta, colour, passed, bestMove);
+      break;
+    case 6:
+      v = solver.solveFor<6>(white, black, list, alpha, beta, colour, passed, bestMove);
+      break;
+    default:
+      v = solver.solveFor<7>(white, black, list, alpha, beta, colour, passed, bestMove);
+      break;
+  }
   ctx.search.nodeCount += solver.nodes;
   return v;
 }
 
-int shallowSearch(EngineContext& ctx, int colour, int p, int& hint, int alpha, int beta, int t) {
-  const Position& position = ctx.history[static_cast<size_t>(p - 1)];
+namespace {
+
+// shallowSearch of a given position (the child made by the caller).
+int shallowSearchOf(EngineContext& ctx, const Position& position, int colour, int& hint, int alpha,
+                    int beta, int t) {
   if (t == 0) return evaluate(position, ctx.eval);
   SearchState& st = ctx.search;
   ctx.history[kShallowBasePly] = position;
@@ -458,6 +486,48 @@ int shallowSearch(EngineContext& ctx, int colour, int p, int& hint, int alpha, i
   setSearchMode(ctx, savedMode);
   st.depthLimit = savedDepth;
   return v;
+}
+
+// The squares where own can move: for each direction, the runs of opponent
+// discs that start next to an own disc, extended by one square onto an
+// empty one. The masks keep runs from wrapping round the board's edges.
+uint64_t movesOf(uint64_t own, uint64_t other) {
+  const uint64_t empty = ~(own | other);
+  const uint64_t inner = other & 0x7E7E7E7E7E7E7E7EULL;  // not on column a or h
+  uint64_t moves = 0;
+  auto up = [&](int shift, uint64_t run) {  // towards higher squares
+    uint64_t t = run & (own << shift);
+    for (int k = 0; k < 5; ++k) t |= run & (t << shift);
+    moves |= (t << shift) & empty;
+  };
+  auto down = [&](int shift, uint64_t run) {  // towards lower squares
+    uint64_t t = run & (own >> shift);
+    for (int k = 0; k < 5; ++k) t |= run & (t >> shift);
+    moves |= (t >> shift) & empty;
+  };
+  up(1, inner);
+  down(1, inner);
+  up(8, other);
+  down(8, other);
+  up(7, inner);
+  down(7, inner);
+  up(9, inner);
+  down(9, inner);
+  return moves;
+}
+
+}  // namespace
+
+int legalMoveCount(const Position& position, int colour) {
+  uint64_t white;
+  uint64_t black;
+  discsOf(position, white, black);
+  return colour == kWhite ? discCount(movesOf(white, black)) : discCount(movesOf(black, white));
+}
+
+int shallowSearch(EngineContext& ctx, int colour, int p, int& hint, int alpha, int beta, int t) {
+  return shallowSearchOf(ctx, ctx.history[static_cast<size_t>(p - 1)], colour, hint, alpha, beta,
+                         t);
 }
 
 int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int count, int p,
@@ -473,13 +543,22 @@ int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int cou
   const int D = static_cast<int>(st.depthLimit);
   const int mode = st.searchMode;
   const Position& parent = ctx.history[static_cast<size_t>(p - 1)];
-  Position& made = ctx.history[static_cast<size_t>(p)];
   std::array<int32_t, 64>& table = colour == kWhite ? ctx.squareScoreWhite : ctx.squareScoreBlack;
+  // Each child's table entry is probed below; the table is far larger than
+  // the caches, so make every child first and have all their entries
+  // fetched together instead of waiting for them one by one.
+  const bool probing = p < D - 1;
+  std::array<Position, kPlyMovesCapacity> children;
   for (int i = start; i <= count; ++i) {
-    made = parent;
-    makeMoveFromEntry(made, list.e[i], colour);
+    Position& child = children[static_cast<size_t>(i)];
+    child = parent;
+    makeMoveFromEntry(child, list.e[i], colour);
+    if (probing) ctx.table.prefetch(positionKey(child));
+  }
+  for (int i = start; i <= count; ++i) {
+    const Position& made = children[static_cast<size_t>(i)];
     const int square = entrySquare(list.e[i]);
-    if (p < D - 1) {
+    if (probing) {
       const TTProbeResult probe =
           ctx.table.probeTable(positionKey(made), D - p, alpha, beta, mode == kModeEndgame);
       if (probe.hintTaken) childHint = probe.hint;
@@ -503,16 +582,14 @@ int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int cou
     } else {
       t = 1;
     }
-    const int v = shallowSearch(ctx, 3 - colour, p + 1, childHint, alpha, beta, t);
+    const int v = shallowSearchOf(ctx, made, 3 - colour, childHint, alpha, beta, t);
     const int score = colour == kWhite ? v : -v;
     list.e[i] = withOrderScore(list.e[i], score);
     table[static_cast<size_t>(square)] = score;
     // Mobility: moves that leave the opponent few replies, and that score
     // near or above the bound, rise.
     if (parent.discs <= 54 && score - bound + 3 > -14) {
-      int replies = 0;
-      generateMoves(made, 3 - colour, ctx.plyMoves[kMobilityScratchPly], replies, kNoMoveSquare,
-                    ctx.moveIndex);
+      const int replies = legalMoveCount(made, 3 - colour);
       const int bonus = ((score - bound + 33) >> 1) * (17 - replies);
       list.e[i] =
           withOrderScore(list.e[i], static_cast<int16_t>(entryOrderScore(list.e[i]) + bonus));

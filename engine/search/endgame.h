@@ -8,8 +8,10 @@
 //   a short list of the empty squares (isolated squares first, the hint
 //   before them), no table, no evaluation, and a closed-form score for the
 //   last empty square. It takes the discs of the position as two bitboards
-//   and makes moves with one flip function per square, visiting the same
-//   moves in the same order as light make-moves on the line indices would;
+//   and the list packed one square a byte, makes moves with one flip
+//   function per square, and has one instance per number of empty squares;
+//   it visits the same moves in the same order as light make-moves on the
+//   line indices would;
 // - move ordering by a shallow search of each move, which probes the table
 //   and can cut the node off outright.
 #pragma once
@@ -44,6 +46,10 @@ int lastEmptyScore(EngineContext& ctx, const Position& position, int colour);
 // low for Black (the caller returns alpha), with the move in hint; else 0.
 int orderByShallowSearch(EngineContext& ctx, PlyMoves& list, int colour, int count, int p,
                          int& hint, int alpha, int beta);
+
+// The number of legal moves of colour in the position (the length of the
+// list generateMoves would fill), counted on bitboards.
+int legalMoveCount(const Position& position, int colour);
 
 // A search of t plies of history entry p - 1 for colour to move, in the
 // scratch plies; t = 0 is the static evaluation.

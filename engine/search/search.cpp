@@ -213,10 +213,13 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
     }
   }
 
-  // Ordering by mode and ply.
+  // Ordering by mode and ply. Ordering by evaluation or by shallow searches
+  // has just made every child and fetched its table entry.
+  bool childrenFetched = false;
   if (mode == kModeMidgame || ((mode == kModePreparatory || mode == kModeShallow) && q > 4)) {
     if (q <= evalOrderPlyFor(D)) {
       orderByEvaluation(ctx, list, colour, count, q, bestMove);
+      childrenFetched = true;
     } else if (q < D) {
       orderByHistory(ctx, list, colour, bestMove, count);
     }
@@ -226,6 +229,7 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
         if (bestMove == kNoMoveSquare) orderByHistory(ctx, list, colour, bestMove, count);
       } else {
         const int cut = orderByShallowSearch(ctx, list, colour, count, q, bestMove, alpha, beta);
+        childrenFetched = true;
         if (cut == 1) {
           st.nodeCount += 1;
           return beta;
@@ -246,6 +250,11 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
   // right now waits for a second pass (never the first move, which sets the
   // window): meanwhile this thread searches the other moves.
   uint32_t deferred = 0;
+  // Unless the ordering has just fetched them, the child of the next move is
+  // made ahead while this one is searched, so that its table entry is
+  // already on its way when it is probed.
+  Position ahead;
+  int aheadIndex = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 1; i <= count; ++i) {
       if (pass == 1 && ((deferred >> i) & 1) == 0) continue;
@@ -255,14 +264,25 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
       if (q == D && trialValue != kNoTrialValue && s == st.trialMoves[static_cast<size_t>(q)]) {
         v = trialValue;
       } else {
-        C = P;
-        makeMoveFromEntry(C, entry, colour);
+        if (aheadIndex == i) {
+          C = ahead;
+          aheadIndex = 0;
+        } else {
+          C = P;
+          makeMoveFromEntry(C, entry, colour);
+        }
         st.nodeCount += 1;
         const bool useTable = q < D - 1 && st.useTable;
         PositionKey key{};
         if (useTable) {
           key = positionKey(C);
           ctx.table.prefetch(key);
+          if (!childrenFetched && i < count) {
+            ahead = P;
+            makeMoveFromEntry(ahead, list.e[i + 1], colour);
+            ctx.table.prefetch(positionKey(ahead));
+            aheadIndex = i + 1;
+          }
         }
         if (q == 1) {
           st.rootMoveIndex = i;

@@ -36,8 +36,6 @@ constexpr int kSearchPlies = 80;
 // First ply of the scratch area of the shallow ordering searches (their
 // root; they search at most three plies below it).
 constexpr int kShallowBasePly = 70;
-// The move list used as scratch by the mobility term of that ordering.
-constexpr int kMobilityScratchPly = 78;
 
 using ClockFn = int64_t (*)();
 // Milliseconds of a monotonic process clock.

@@ -3,10 +3,17 @@
 // light primitives, and score the last square from the flip counts. Both
 // must visit the same moves in the same order, so scores, best moves
 // (including the best-move variable shared along the recursion) and node
-// counts agree exactly for any window, hint and side to move.
+// counts agree exactly for any window, hint and side to move. The list of
+// empty squares is checked the same way against a transcription that reads
+// the rows' lowest empty digits and marks the squares on a bordered grid,
+// and the bitboard count of legal moves against the generator's list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "engine/board/line_tables.h"
+#include "engine/eval/pattern_tables.h"
 #include "engine/search/endgame.h"
 #include "search_test_support.h"
 
@@ -111,6 +118,62 @@ struct LineSolver {
   }
 };
 
+// The list of empty squares from the row indices: corners a1 (and h1 when it
+// is row 1's last empty square), a8 and h8 likewise, then the other empty
+// squares in square order, marked on a grid with a one-cell border; the hint
+// swapped to the front; then the squares without a marked neighbour moved
+// forward in turn.
+std::array<uint8_t, kEmptiesListSize> referenceEmptiesList(const Position& position, int hint) {
+  constexpr int kPow3[8] = {1, 3, 9, 27, 81, 243, 729, 2187};
+  std::array<uint8_t, kEmptiesListSize> list;
+  list.fill(kNoSquare);
+  bool marked[10][10] = {};
+  int rows[9];
+  for (int r = 1; r <= 8; ++r) rows[r] = position.lines[kRowSlot + r];
+  int n = 0;
+  auto append = [&](int square) {
+    if (n < kEmptiesListSize) list[static_cast<size_t>(n++)] = static_cast<uint8_t>(square);
+  };
+  for (int r : {1, 8}) {
+    if (lowestEmptyDigit[rows[r]] == 1) {
+      append(8 * (r - 1));
+      rows[r] += kPow3[0];
+    }
+    if (lowestEmptyDigit[rows[r]] == 8) {
+      append(8 * (r - 1) + 7);
+      rows[r] += kPow3[7];
+    }
+  }
+  for (int r = 1; r <= 8; ++r) {
+    for (int o = lowestEmptyDigit[rows[r]]; o != 0; o = lowestEmptyDigit[rows[r]]) {
+      append(8 * (r - 1) + o - 1);
+      marked[r][o] = true;
+      rows[r] += kPow3[o - 1];
+    }
+  }
+  int start = 0;
+  for (int i = 0; i < kEmptiesListSize; ++i) {
+    if (hint <= 63 && list[static_cast<size_t>(i)] == hint) {
+      std::swap(list[0], list[static_cast<size_t>(i)]);
+      start = 1;
+      break;
+    }
+  }
+  int w = start;
+  for (int i = start; i < kEmptiesListSize; ++i) {
+    const int s = list[static_cast<size_t>(i)];
+    if (s == kNoSquare) continue;
+    bool isolated = true;
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) {
+        if ((dr != 0 || dc != 0) && marked[s / 8 + 1 + dr][s % 8 + 1 + dc]) isolated = false;
+      }
+    }
+    if (isolated) std::swap(list[static_cast<size_t>(w++)], list[static_cast<size_t>(i)]);
+  }
+  return list;
+}
+
 TEST(EndgameReference, BitboardSolverVisitsWhatTheLineFormVisits) {
   initBoardTables();
   TestHost host;
@@ -158,6 +221,63 @@ TEST(EndgameReference, BitboardSolverVisitsWhatTheLineFormVisits) {
   }
   EXPECT_GE(checked, 600);
   EXPECT_GT(cutoffs, 100);
+}
+
+TEST(EndgameReference, EmptiesListMatchesTheRowDigitForm) {
+  initBoardTables();
+  auto ctx = searchtest::makeContext();
+  Random random;
+  random.seedRandom(1207);
+  int checked = 0;
+  int hinted = 0;
+  for (int round = 0; round < 1500; ++round) {
+    auto board = searchtest::randomBoard(random, 1 + round % 7);
+    if (!board) continue;
+    // Corners and edges empty more often than chance, where the corner rules
+    // and the border of the neighbour test matter.
+    if (round % 3 == 0) {
+      const int picks[] = {0, 1, 6, 7, 8, 15, 48, 55, 56, 57, 62, 63};
+      const int s = picks[random.nextRandom() % 12];
+      (*board)[s] = kEmpty;
+    }
+    Position position;
+    buildPosition(position, *board);
+    if (64 - position.discs > kEmptiesListSize) continue;
+    int hint = random.nextRandom() % 2 == 0 ? kNoMoveSquare : random.nextRandom() % 64;
+    if (hint != kNoMoveSquare && (*board)[hint] == kEmpty) ++hinted;
+    buildEmptiesList(*ctx, position, hint);
+    EXPECT_EQ(ctx->emptiesList, referenceEmptiesList(position, hint))
+        << boardToObf(*board) << " hint " << hint;
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(hinted, 30);
+}
+
+TEST(EndgameReference, LegalMoveCountMatchesTheGenerator) {
+  initBoardTables();
+  Random random;
+  random.seedRandom(4242);
+  PlyMoves list{};
+  MoveIndexMap map{};
+  int checked = 0;
+  int withMoves = 0;
+  for (int round = 0; round < 400; ++round) {
+    auto board = searchtest::randomBoard(random, 4 + round % 56);
+    if (!board) continue;
+    Position position;
+    buildPosition(position, *board);
+    for (int colour : {kWhite, kBlack}) {
+      int count = 0;
+      generateMoves(position, colour, list, count, kNoMoveSquare, map);
+      EXPECT_EQ(legalMoveCount(position, colour), count)
+          << boardToObf(*board) << " colour " << colour;
+      if (count > 0) ++withMoves;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 700);
+  EXPECT_GT(withMoves, 500);
 }
 
 }  // namespace
