@@ -107,7 +107,7 @@ head -c 100 "$scratch/unpacked/$top/data/Pattern.pwa" >"$scratch/damaged.pwa"
 mv "$scratch/damaged.pwa" "$scratch/unpacked/$top/data/Pattern.pwa"
 damaged="$(cd "$scratch/elsewhere" && wine "$zipped_cli" eval "$start" 2>&1 | tr -d '\r')"
 case "$damaged" in
-  *"C:\vantel-zip-check\unpacked\$top\data\Pattern.pwa"*) ;;
+  *"C:\\vantel-zip-check\\unpacked\\$top\\data\\Pattern.pwa"*) ;;
   *) echo "FAIL: the unpacked program does not read data\ beside it: $damaged" >&2; exit 1 ;;
 esac
 rm -rf "$scratch"
