@@ -255,8 +255,12 @@ def main():
                     games, opening, "black" if a_black else "white", m_a, wins, draws, losses,
                     time.time() - start, a.thinking, b.thinking), file=sys.stderr, flush=True)
     except KeyboardInterrupt:
-        # An interrupted match still reports the games it finished.
+        # An interrupted match still reports the games it finished; an engine
+        # in the middle of a search would answer "quit" only after it, so the
+        # engines are stopped instead.
         print("interrupted", file=sys.stderr, flush=True)
+        a.proc.kill()
+        b.proc.kill()
     finally:
         a.close()
         b.close()
