@@ -13,8 +13,11 @@ default tools/match/openings/xot-large.txt) or a 12-move list in the
 "outBoards.txt" format (--openings data/outBoards.txt). The result line gives
 wins, draws and losses of engine A, its score in percent and its average disc
 margin, then each engine's average thinking time per game (time spent
-answering genmove). A long match can be split over processes with --part I/N
-(same --games and --seed in each) and the result lines added up.
+answering genmove). Each finished game is reported on stderr as it ends, with
+both engines' thinking time so far; a match stopped with Ctrl-C (SIGINT to the
+runner) still prints the result of the games it finished. A long match can be
+split over processes with --part I/N (same --games and --seed in each) and the
+result lines added up.
 """
 import argparse
 import os
@@ -248,9 +251,16 @@ def main():
                 else:
                     draws += 1
                 games = wins + draws + losses
-                print("game %d: %s A %s, A %+d (W %d D %d L %d, %.0f s)" % (
+                print("game %d: %s A %s, A %+d (W %d D %d L %d, %.0f s; thinking so far A %.1f s, B %.1f s)" % (
                     games, opening, "black" if a_black else "white", m_a, wins, draws, losses,
-                    time.time() - start), file=sys.stderr, flush=True)
+                    time.time() - start, a.thinking, b.thinking), file=sys.stderr, flush=True)
+    except KeyboardInterrupt:
+        # An interrupted match still reports the games it finished; an engine
+        # in the middle of a search would answer "quit" only after it, so the
+        # engines are stopped instead.
+        print("interrupted", file=sys.stderr, flush=True)
+        a.proc.kill()
+        b.proc.kill()
     finally:
         a.close()
         b.close()
