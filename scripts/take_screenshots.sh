@@ -12,7 +12,7 @@ rm -rf "$shots"
 
 # The screen must hold the window at its size (twice the classic one at 200%).
 run_tests() {
-  GSETTINGS_BACKEND=memory xvfb-run -a -s "-screen 0 $1x24" \
+  GSETTINGS_BACKEND=memory xvfb-run -a -s "-screen 0 $1x24 -noreset" \
     "$build/tests/gui/test-gui" --gtest_filter="$2"
 }
 run_tests 1024x768 'WindowTest.StartPositionIsDrawnWithPanel:WindowTest.ClickOnD3PlacesBlackAndTheComputerAnswers'

@@ -75,7 +75,7 @@ for p in $(cut -c1-64 "$positions" | head -n 5); do
 done
 
 # The window under Wine on a virtual display.
-xvfb-run -a -s "-screen 0 1024x768x24" scripts/windows_window_check.sh \
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" scripts/windows_window_check.sh \
   "$build/apps/vantel/vantel.exe" docs/screenshot-windows.png
 
 # The zip package, unpacked inside Wine's C: drive (where no path of the
