@@ -20,6 +20,12 @@ finish() {
 }
 trap finish EXIT
 
+# A Wine server left from programs run without a display (the suites, the
+# command-line checks) would take this program too, and its window would
+# never reach the virtual display: start from a fresh one.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
 wine "$exe" --workdir "$(winepath -w "$work/home")" --state-file "$(winepath -w "$work/state")" \
   >"$work/out.log" 2>&1 &
 pid=$!
