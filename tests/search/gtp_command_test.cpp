@@ -144,7 +144,9 @@ void playWholeGame(const std::string& arguments) {
   }
   EXPECT_EQ(vantel::countLegalMoves(board, vantel::kBlack), 0);
   EXPECT_EQ(vantel::countLegalMoves(board, vantel::kWhite), 0);
-  EXPECT_GE(played, 50);
+  // The game is over (above); the shortest finished game has 9 moves, and a
+  // random player, seeded from the clock, can lose all its discs that early.
+  EXPECT_GE(played, 9);
 
   const vantel::DiscCount d = vantel::countDiscs(board);
   const int empties = 64 - d.black - d.white;
