@@ -16,15 +16,7 @@
 namespace vantel::cli {
 
 bool parseThreadCount(const std::string& text, int& threads) {
-  if (text.empty() || text.size() > 2) return false;
-  int v = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-  }
-  if (v < 1 || v > kMaxSearchThreads) return false;
-  threads = v;
-  return true;
+  return parseBoundedInt(text, 1, kMaxSearchThreads, threads);
 }
 
 bool parseBoundedInt(const std::string& s, int low, int high, int& out) {
