@@ -208,27 +208,39 @@ TEST(ParallelSearch, TableSlotsAreNeverReadHalfWritten) {
   auto depthOf = [](uint32_t check) { return static_cast<int>(check % 50) + 8; };
   std::atomic<int> mismatches{0};
   std::atomic<int> hits{0};
+  std::atomic<int> writersLeft{kThreads / 2};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       TranspositionTable view;
       view.shareEntriesOf(owner);
-      uint32_t n = static_cast<uint32_t>(t) * 7919u;
-      for (int i = 0; i < 20000; ++i, n = n * 1103515245u + 12345u) {
-        const PositionKey key = keyOf(n % kKeys);
-        if (t % 2 == 0) {
-          view.storeTable(key, depthOf(key.keyB), scoreOf(key.keyB), -2000, 2000, moveOf(key.keyB));
-        } else {
-          // An exact score of the right depth is accepted whatever the window.
-          const TTProbeResult probe = view.probeTable(key, 1, 0, 0, false);
-          if (!probe.scoreAccepted) continue;
-          hits.fetch_add(1, std::memory_order_relaxed);
-          if (probe.score != scoreOf(key.keyB) || !probe.hintTaken ||
-              probe.hint != moveOf(key.keyB)) {
-            mismatches.fetch_add(1, std::memory_order_relaxed);
-          }
+      // An exact score of the right depth is accepted whatever the window.
+      auto probeKey = [&](const PositionKey& key) {
+        const TTProbeResult probe = view.probeTable(key, 1, 0, 0, false);
+        if (!probe.scoreAccepted) return;
+        hits.fetch_add(1, std::memory_order_relaxed);
+        if (probe.score != scoreOf(key.keyB) || !probe.hintTaken ||
+            probe.hint != moveOf(key.keyB)) {
+          mismatches.fetch_add(1, std::memory_order_relaxed);
         }
+      };
+      uint32_t n = static_cast<uint32_t>(t) * 7919u;
+      if (t % 2 == 0) {
+        for (int i = 0; i < 20000; ++i, n = n * 1103515245u + 12345u) {
+          const PositionKey key = keyOf(n % kKeys);
+          view.storeTable(key, depthOf(key.keyB), scoreOf(key.keyB), -2000, 2000, moveOf(key.keyB));
+        }
+        writersLeft.fetch_sub(1, std::memory_order_release);
+        return;
       }
+      // Readers keep probing while any writer runs, however the threads are
+      // scheduled, then read every key once from the settled table, which
+      // holds at least one stored key per entry.
+      for (int i = 0; i < 20000 || writersLeft.load(std::memory_order_acquire) > 0;
+           ++i, n = n * 1103515245u + 12345u) {
+        probeKey(keyOf(n % kKeys));
+      }
+      for (uint32_t k = 0; k < kKeys; ++k) probeKey(keyOf(k));
     });
   }
   for (std::thread& thread : threads) thread.join();
