@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EngineOptions options;
     options.level = vantel::kFirstLevelId;
     options.useBook = false;
+    options.threads = 1;  // one search thread: the same input always takes the same path
     return new NboardSession(options);
   }();
   session->handle("set depth 1");
