@@ -51,16 +51,20 @@ std::unique_ptr<EngineContext> contextWithThreads(int threads) {
   return ctx;
 }
 
-// Solves `board` exactly with `threads` threads on a fresh context and
-// checks that the move played keeps the score.
-ComputerMoveResult solveWith(int threads, const GameBoard& board, TestHost& perfect) {
+// Solves `board` exactly with `threads` threads on a fresh context, adding
+// the helpers' nodes to `helperNodes`. A quick solve on a busy machine may
+// end before a helper is scheduled, so the callers check the helpers' work
+// over all their solves, not per solve.
+ComputerMoveResult solveWith(int threads, const GameBoard& board, TestHost& perfect,
+                             uint64_t& helperNodes) {
   auto ctx = searchtest::makeContext();
   perfect.host.searchThreads = threads;
   const ComputerMoveResult r = computerMove(*ctx, perfect.host, board.sideToMove(), board, 0);
   EXPECT_EQ(ctx->helpers != nullptr, threads > 1);
-  if (threads > 1) {
-    EXPECT_GT(ctx->helperNodeCount, 0u) << "the helpers searched nothing";
+  if (threads == 1) {
+    EXPECT_EQ(ctx->helperNodeCount, 0u);
   }
+  helperNodes += ctx->helperNodeCount;
   return r;
 }
 
@@ -70,13 +74,14 @@ TEST(ParallelSearch, FForumScoresAreTheSameAtOneTwoAndFourThreads) {
   const auto positions = readFForum("fforum-1-19.obf");
   ASSERT_EQ(positions.size(), 19u);
   TestHost perfect(59, ThinkKind::SolvePerfect);
+  uint64_t helperNodes = 0;
   // The quickest of the set keep the default suite short; the slow suite
   // solves all nineteen.
   for (size_t number : {2u, 5u, 7u, 11u, 17u}) {
     const Published& p = positions[number - 1];
     const int side = p.board.sideToMove();
     for (int threads : {1, 2, 4}) {
-      const ComputerMoveResult r = solveWith(threads, p.board, perfect);
+      const ComputerMoveResult r = solveWith(threads, p.board, perfect, helperNodes);
       EXPECT_EQ((side == kWhite ? r.score : -r.score) / 3, p.bestMargin)
           << "#" << number << " at " << threads << " threads";
       GameBoard after = p.board;
@@ -84,6 +89,7 @@ TEST(ParallelSearch, FForumScoresAreTheSameAtOneTwoAndFourThreads) {
       EXPECT_EQ(searchtest::exactWhiteScore(after), r.score) << "#" << number;
     }
   }
+  EXPECT_GT(helperNodes, 0u) << "the helpers searched nothing";
 }
 
 TEST(ParallelSearch, RandomEndgamesAgreeWithPlainAlphaBetaAtEveryThreadCount) {
@@ -93,6 +99,7 @@ TEST(ParallelSearch, RandomEndgamesAgreeWithPlainAlphaBetaAtEveryThreadCount) {
   random.seedRandom(21);
   TestHost perfect(59, ThinkKind::SolvePerfect);
   TestHost winLoss(59, ThinkKind::SolveWinLoss);
+  uint64_t helperNodes = 0;
   int checked = 0;
   while (checked < 6) {
     // Twelve to fourteen empty squares: the exact solver, the table and the
@@ -101,7 +108,7 @@ TEST(ParallelSearch, RandomEndgamesAgreeWithPlainAlphaBetaAtEveryThreadCount) {
     if (!board || countLegalMoves(*board, board->sideToMove()) == 0) continue;
     const int exact = searchtest::exactWhiteScore(*board);
     for (int threads : {1, 2, 4}) {
-      const ComputerMoveResult r = solveWith(threads, *board, perfect);
+      const ComputerMoveResult r = solveWith(threads, *board, perfect, helperNodes);
       EXPECT_EQ(r.score, exact) << boardToObf(*board) << " at " << threads << " threads";
       GameBoard after = *board;
       ASSERT_EQ(applyMove(r.move % 8, r.move / 8, after, nullptr), 1) << boardToObf(*board);
@@ -114,7 +121,7 @@ TEST(ParallelSearch, RandomEndgamesAgreeWithPlainAlphaBetaAtEveryThreadCount) {
           << boardToObf(*board) << " at " << threads << " threads";
     }
     ++checked;
-  }
+  }  EXPECT_GT(helperNodes, 0u) << "the helpers searched nothing";
 }
 
 TEST(ParallelSearch, MidgameSearchWithHelpersPlaysALegalMoveWithinTheWindow) {
