@@ -28,9 +28,22 @@ int runtimeError(const std::string&) { return kExitRuntime; }
 namespace vantel::fuzz {
 
 // Standard output sent nowhere, once; the harnesses' own messages go to
-// standard error.
+// standard error. The stream discards in memory rather than writing to
+// /dev/null: the commands flush after every reply, and a system call per
+// reply took a fifth of the protocol harnesses' time.
 inline void quietOutput() {
-  static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
+  static const bool quiet = [] {
+    // The original stream goes to /dev/null for whatever kept hold of it
+    // (std::cout writes through it).
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) return false;
+    cookie_io_functions_t discard{};
+    discard.write = [](void*, const char*, size_t size) -> ssize_t {
+      return static_cast<ssize_t>(size);
+    };
+    FILE* sink = fopencookie(nullptr, "w", discard);
+    if (sink != nullptr) stdout = sink;
+    return true;
+  }();
   (void)quiet;
 }
 
