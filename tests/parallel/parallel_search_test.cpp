@@ -121,7 +121,8 @@ TEST(ParallelSearch, RandomEndgamesAgreeWithPlainAlphaBetaAtEveryThreadCount) {
           << boardToObf(*board) << " at " << threads << " threads";
     }
     ++checked;
-  }  EXPECT_GT(helperNodes, 0u) << "the helpers searched nothing";
+  }
+  EXPECT_GT(helperNodes, 0u) << "the helpers searched nothing";
 }
 
 TEST(ParallelSearch, MidgameSearchWithHelpersPlaysALegalMoveWithinTheWindow) {
