@@ -26,6 +26,25 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
 fi
 
+# One Wine server for all the programs run without a display. Left to
+# itself, the server quits a moment after its last program ends, and a
+# program that starts just then fails with "recvmsg: Connection reset by
+# peer"; with the suites run two at a time that happened several times a run.
+# Wine's own services are started here too, with no output of ours open:
+# started by the first test, they would keep its output pipe and CTest would
+# wait for them forever.
+wine_server_down() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 || true
+}
+wine_server_up() {
+  wine_server_down  # a server left from before would quit on its own
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineboot </dev/null >/dev/null 2>&1 || true
+}
+trap wine_server_down EXIT
+wine_server_up
+
 build=build-windows
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -77,6 +96,10 @@ done
 # The window under Wine on a virtual display.
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" scripts/windows_window_check.sh \
   "$build/apps/vantel/vantel.exe" docs/screenshot-windows.png
+
+# The window check ends its own Wine server; the zip checks below run
+# without a display again.
+wine_server_up
 
 # The zip package, unpacked inside Wine's C: drive (where no path of the
 # source tree is reachable) and run from another folder there.
