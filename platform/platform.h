@@ -140,7 +140,7 @@ struct DialogTemplate {
   int width = 0;
   int height = 0;
   std::vector<DialogControl> controls;
-  // The board size in percent (ui/scale.h): the font's points and every
+  // The board size in percent (platform/board_scale.h): the font's points and every
   // position and size grow by this factor, the dialog units being those of
   // the font at its own points.
   int scalePercent = 100;

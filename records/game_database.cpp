@@ -5,6 +5,7 @@
 #include "records/record_common.h"
 #include "records/saved_game.h"
 #include "records/wthor.h"
+#include "ui/saved_game_commands.h"
 
 namespace vantel {
 

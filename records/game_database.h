@@ -11,7 +11,7 @@
 
 #include "engine/board/game_board.h"
 #include "engine/game/current_game.h"
-#include "records/record_ui.h"
+#include "ui/record_ui.h"
 
 namespace vantel {
 

@@ -1,7 +1,7 @@
 // The o-x clipboard position and the 12-move opening records.
 #include "records/position_inputs.h"
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 #include "records/record_common.h"
 
 namespace vantel {

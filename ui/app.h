@@ -30,11 +30,11 @@
 #include "engine/search/search_state.h"
 #include "platform/platform.h"
 #include "records/preferences.h"
-#include "records/record_ui.h"
 #include "records/settings_file.h"
-#include "records/transcript_commands.h"
 #include "ui/game_state_slots.h"
+#include "ui/record_ui.h"
 #include "ui/score_graph.h"
+#include "ui/transcript_commands.h"
 
 namespace vantel {
 
@@ -100,7 +100,7 @@ class App : public WindowHandler {
   Preferences preferences;
   std::string preferencesPath = kPreferencesFileName;
   // The board size in percent of the classic layout (100 = 680 x 580), one
-  // of kBoardScales (ui/scale.h). Set before openWindow; setBoardScale
+  // of kBoardScales (platform/board_scale.h). Set before openWindow; setBoardScale
   // changes it afterwards.
   int scalePercent = 100;
   // The evaluation of every move of the game, drawn under the board.

@@ -7,9 +7,9 @@
 
 #include "engine/search/driver.h"
 #include "engine/search/transposition_table.h"
+#include "platform/board_scale.h"
 #include "ui/app.h"
 #include "ui/ids.h"
-#include "ui/scale.h"
 #include "ui/search_threads.h"
 
 namespace vantel {

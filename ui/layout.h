@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "platform/board_scale.h"
 #include "platform/platform.h"
-#include "ui/scale.h"
 
 namespace vantel {
 
@@ -14,7 +14,7 @@ constexpr int kMainWindowWidth = 680;
 constexpr int kMainWindowHeight = 580;
 constexpr PixelRect kPanelPlace{380, 0, 680, 600};
 
-// The same at a board size (ui/scale.h).
+// The same at a board size (platform/board_scale.h).
 constexpr int mainWindowWidth(int percent) { return scaled(kMainWindowWidth, percent); }
 constexpr int mainWindowHeight(int percent) { return scaled(kMainWindowHeight, percent); }
 constexpr PixelRect panelPlace(int percent) {

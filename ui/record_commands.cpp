@@ -3,13 +3,14 @@
 // report through the RecordUi callbacks. Every command that replaces the
 // start board or the move list first stops a running search and waits for
 // its thread, so the thread never sees the game change under it.
-#include "records/game_log.h"
-#include "records/ggf_commands.h"
 #include "records/position_inputs.h"
 #include "records/saved_game.h"
-#include "records/transcript_commands.h"
 #include "ui/app.h"
+#include "ui/game_log_commands.h"
+#include "ui/ggf_commands.h"
 #include "ui/ids.h"
+#include "ui/saved_game_commands.h"
+#include "ui/transcript_commands.h"
 
 namespace vantel {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/book/openings.h"
+#include "platform/board_scale.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
-#include "ui/scale.h"
 
 namespace vantel {
 

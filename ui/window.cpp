@@ -3,11 +3,12 @@
 // board size, and the window events that are not input, drawing or panel
 // work.
 #include "engine/search/driver.h"
+#include "platform/board_scale.h"
 #include "records/saved_game.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
-#include "ui/scale.h"
+#include "ui/saved_game_commands.h"
 #include "ui/search_threads.h"
 
 namespace vantel {

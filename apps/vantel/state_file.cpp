@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 #include "platform/wx/wx_platform.h"
 #include "ui/app.h"
 #include "ui/ids.h"

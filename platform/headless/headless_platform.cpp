@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/game/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace vantel {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "base/file_io.h"
 #include "engine/board/game_board.h"
-#include "engine/game/file_io.h"
 #include "records/preferences.h"
 #include "records/settings_file.h"
 #include "tests/gui/gui_session.h"

@@ -16,10 +16,10 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
+#include "platform/board_scale.h"
 #include "records/settings_file.h"
 #include "resources/png_writer.h"
-#include "ui/scale.h"
 
 extern char** environ;
 

@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/board/game_board.h"
 #include "engine/book/book.h"
-#include "engine/game/file_io.h"
 #include "records/saved_game.h"
 #include "records/settings_file.h"
 #include "tests/gui/gui_session.h"

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 #include "records/saved_game.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/layout.h"

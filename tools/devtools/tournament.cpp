@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "base/file_io.h"
 #include "engine/book/book.h"
 #include "engine/book/book_use.h"
-#include "engine/game/file_io.h"
 #include "engine/search/driver.h"
 #include "records/position_inputs.h"
 #include "records/record_common.h"

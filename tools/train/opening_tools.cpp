@@ -10,10 +10,10 @@
 #include <random>
 #include <set>
 
+#include "base/file_io.h"
 #include "engine/book/book.h"
 #include "engine/book/book_line.h"
 #include "engine/engine_context.h"
-#include "engine/game/file_io.h"
 #include "engine/search/driver.h"
 
 namespace vantel::train {
