@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # fuzz/run.sh SECONDS: builds the fuzzing harnesses with clang into
 # build-fuzz/ (installing clang and its fuzzing runtime when missing) and runs
-# every harness for SECONDS seconds on a copy of its seed corpus. Prints the
-# executions and findings per harness; exits 1 when any harness found a crash,
-# a leak or undefined behaviour (the inputs are kept in build-fuzz/findings/).
+# every harness for SECONDS seconds on a copy of its seed corpus: each first
+# replays every input of its corpus, then fuzzes. Prints the executions and
+# findings per harness; exits 1 when any harness found a crash, a leak or
+# undefined behaviour (the inputs are kept in build-fuzz/findings/, which each
+# run starts empty, so that only this run's findings are there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-}"
@@ -21,6 +23,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build"
 
+rm -rf "$build/findings"
 mkdir -p "$build/findings"
 failed=0
 for harness in "$build"/fuzz-*; do

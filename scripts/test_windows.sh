@@ -46,22 +46,20 @@ trap wine_server_down EXIT
 wine_server_up
 
 build=build-windows
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DVANTEL_GTEST_SOURCE_DIR=/usr/src/googletest \
-    -DVANTEL_WX_CONFIG="$VANTEL_WX_PREFIX/bin/wx-config"
-fi
-cmake --build "$build"
+vantel_configure "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+  -DVANTEL_GTEST_SOURCE_DIR=/usr/src/googletest \
+  -DVANTEL_WX_CONFIG="$VANTEL_WX_PREFIX/bin/wx-config"
+# The programs and the suites that reach the operating system; the pure
+# computations are compared with the Linux build below.
+cmake --build "$build" --target vantel vantel-cli vantel-pwa os-suites
 [ -f "$build/apps/vantel/vantel.exe" ] || { echo "vantel.exe was not built" >&2; exit 1; }
 
 # The suites under Wine, one Wine process per test as on Linux.
-(cd "$build" && ctest --output-on-failure -j2)
+(cd "$build" && ctest --output-on-failure -j2 -L os)
 
 # The Linux vantel-cli gives the reference answers.
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-fi
+vantel_configure build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target vantel-cli
 linux_cli=build/apps/vantel-cli
 windows_cli=(wine "$build/apps/vantel-cli.exe")
