@@ -361,11 +361,15 @@ TEST(Ggf, DamagedTextsNeverGiveIllegalGames) {
     GgfGameList list = readGgfGames(damaged);
     ASSERT_EQ(list.numbers.size(), list.games.size());
     for (size_t i = 0; i < list.games.size(); ++i) {
-      if (i > 0) ASSERT_LT(list.numbers[i - 1], list.numbers[i]);
+      if (i > 0) {
+        ASSERT_LT(list.numbers[i - 1], list.numbers[i]);
+      }
       GameBoard board = list.games[i].start;
       for (const GgfMove& m : list.games[i].moves) ASSERT_TRUE(playGgfMove(board, m)) << damaged;
     }
-    if (!list.games.empty()) EXPECT_EQ(readGgfText(ggfFileText(list.games)).games, list.games);
+    if (!list.games.empty()) {
+      EXPECT_EQ(readGgfText(ggfFileText(list.games)).games, list.games);
+    }
     keptFromDamaged += list.ok() ? 0 : static_cast<int>(list.games.size());
     GgfReading read = readGgfText(damaged);
     ASSERT_EQ(read.ok(), list.ok()) << damaged;
