@@ -40,17 +40,29 @@ struct Line {
   int published = 0;
 };
 
+// The positions of an OBF file with their published best scores; a line
+// that is not OBF is reported by its number and ends the set there.
 std::vector<Line> readSet(const std::string& path, size_t limit) {
   std::vector<Line> out;
   std::ifstream in(path);
   if (!in) std::fprintf(stderr, "cannot open %s\n", path.c_str());
   const std::regex move(R"([A-H][1-8]:([+-]?\d+))");
+  int lineNumber = 0;
   for (std::string text; out.size() < limit && std::getline(in, text);) {
-    if (text.size() < 66) continue;
-    auto board = parseBoardText(text.substr(0, 66));
-    if (!board) continue;
+    ++lineNumber;
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::string error;
+    auto board = parseBoardText(text, &error);
+    if (!board) {
+      std::fprintf(stderr, "%s: line %d: %s\n", path.c_str(), lineNumber, error.c_str());
+      break;
+    }
     Line line{*board, -100};
-    for (std::sregex_iterator it(text.begin() + 66, text.end(), move), end; it != end; ++it) {
+    const size_t annotations = std::min<size_t>(text.size(), 66);
+    for (std::sregex_iterator
+             it(text.begin() + static_cast<std::ptrdiff_t>(annotations), text.end(), move),
+         end;
+         it != end; ++it) {
       line.published = std::max(line.published, std::stoi((*it)[1]));
     }
     out.push_back(line);
@@ -137,13 +149,13 @@ int main(int argc, char** argv) {
   std::printf("weights: %s; table size index %d; threads %d\n\n",
               vantel::bench::chooseWeights(weights).c_str(), sizeIndex, threads);
   int wrong = 0;
-  if (set == "ffo40" || set == "all") {
-    wrong +=
-        runSet("FFO #40-#44", 40, readSet(dir + "/fforum-40-59.obf", 5), sizeIndex, threads).wrong;
-  }
-  if (set == "fforum" || set == "all") {
-    wrong +=
-        runSet("fforum-1-19", 1, readSet(dir + "/fforum-1-19.obf", 19), sizeIndex, threads).wrong;
-  }
+  // A position missing from its file counts as wrong.
+  auto solveSet = [&](const char* name, int firstNumber, const std::string& file, size_t count) {
+    const std::vector<Line> lines = readSet(dir + "/" + file, count);
+    wrong += static_cast<int>(count - lines.size());
+    wrong += runSet(name, firstNumber, lines, sizeIndex, threads).wrong;
+  };
+  if (set == "ffo40" || set == "all") solveSet("FFO #40-#44", 40, "fforum-40-59.obf", 5);
+  if (set == "fforum" || set == "all") solveSet("fforum-1-19", 1, "fforum-1-19.obf", 19);
   return wrong == 0 ? 0 : 1;
 }

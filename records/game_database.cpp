@@ -45,7 +45,8 @@ GameDatabase fromWthor(const std::string& path) {
     d.moves = std::move(g.moves);
     db.games.push_back(std::move(d));
   }
-  db.error = !reading.error.empty() ? reading.error : reading.namesError;
+  for (std::string* error : {&reading.error, &reading.namesError})
+    if (!error->empty()) db.errors.push_back(std::move(*error));
   return db;
 }
 
@@ -62,14 +63,15 @@ int ggfYear(const std::string& date) {
 }
 
 GameDatabase fromGgf(const std::string& path) {
-  GgfReading reading = readGgfFile(path);
+  GgfGameList reading = readGgfGamesFile(path);
   GameDatabase db;
-  db.error = reading.error;
+  for (const std::string& damage : reading.damagedGames) db.errors.push_back(path + ": " + damage);
+  if (!reading.error.empty()) db.errors.push_back(path + ": " + reading.error);
   db.games.reserve(reading.games.size());
-  int number = 0;
-  for (const GgfGame& g : reading.games) {
+  for (size_t i = 0; i < reading.games.size(); ++i) {
+    const GgfGame& g = reading.games[i];
     DatabaseGame d;
-    d.number = ++number;
+    d.number = static_cast<int>(reading.numbers[i]);
     d.year = ggfYear(g.date);
     d.blackName = g.blackName;
     d.whiteName = g.whiteName;
@@ -101,8 +103,24 @@ GameDatabase readGameDatabase(const std::string& path) {
       break;
   }
   GameDatabase db;
-  db.error = path + ": not a game database (.wtb or .ggf)";
+  db.errors.push_back(path + ": not a game database (.wtb or .ggf)");
   return db;
+}
+
+std::string databaseDamageText(const GameDatabase& db) {
+  // Beyond this the info box shows no more anyway.
+  constexpr size_t kShortLine = 240;
+  std::string text;
+  size_t shown = 0;
+  for (const std::string& error : db.errors) {
+    if (shown > 0 && text.size() + error.size() > kShortLine) break;
+    if (shown > 0) text += "; ";
+    text += error;
+    ++shown;
+  }
+  if (shown < db.errors.size())
+    text += "; and " + std::to_string(db.errors.size() - shown) + " more";
+  return text;
 }
 
 bool databaseGameMatches(const DatabaseGame& game, std::string_view filter) {

@@ -21,7 +21,7 @@ enum class DatabaseFormat { Unknown, Wthor, Ggf };
 DatabaseFormat databaseFormatOf(const std::string& path);
 
 struct DatabaseGame {
-  int number = 0;  // 1, 2, ... in file order
+  int number = 0;  // 1, 2, ... in file order, damaged games counted
   int year = 0;    // 0 when unknown
   // Empty when unknown.
   std::string blackName;
@@ -34,14 +34,22 @@ struct DatabaseGame {
 
 struct GameDatabase {
   std::vector<DatabaseGame> games;  // the good games
-  std::string error;                // one line on damage found; empty when none
+  // One line for each damage found, naming the file: every damaged game left
+  // out, a damaged name file, what ended the reading early. Empty when none.
+  std::vector<std::string> errors;
 
-  bool ok() const { return error.empty(); }
+  bool ok() const { return errors.empty(); }
 };
 
 // Reads the file by its format. A file of another extension, or one that
-// can't be read, gives no games and an error.
+// can't be read, gives no games and an error. A WTHOR file is read up to its
+// first damaged record; a GGF file leaves out each damaged game and keeps the
+// games after it, with their numbers in the file.
 GameDatabase readGameDatabase(const std::string& path);
+
+// The damage of a database in one line for the info box: the first fault in
+// full, then the others while the line stays short, then how many more.
+std::string databaseDamageText(const GameDatabase& db);
 
 // Whether a player or the tournament contains `filter` (ASCII letters in any
 // case); an empty filter takes every game.

@@ -4,7 +4,9 @@
 // one it reads NAME[value] tags until ";)". Values may escape a character
 // with a backslash (the writer escapes "\" and "]"). The board tag and the
 // move tags are checked as they come; the moves are replayed by the rules
-// once the whole game is read, because the board tag may follow them.
+// once the whole game is read, because the board tag may follow them. A
+// damaged game is read past to its end, so the games after it can be read;
+// where its tags themselves stop making sense the next "(;" is looked for.
 #include "records/ggf.h"
 
 #include <charconv>
@@ -363,94 +365,188 @@ bool applyTag(GameParse& p, std::string_view name, const std::string& value, std
   return true;
 }
 
-}  // namespace
+// How the reading of one game ended.
+enum class GameEnd {
+  Closed,     // at its ";)" (or ")"); the text goes on after it
+  Broken,     // where its tags stopped making sense; the next game is looked for from there
+  TextEnded,  // the text ended inside the game
+};
 
-GgfReading readGgfText(std::string_view text, size_t maxGames) {
-  GgfReading out;
-  auto fail = [&](size_t gameNumber, const std::string& why) {
-    out.games.clear();
-    out.error = "GGF game " + std::to_string(gameNumber) + ": " + why;
-    return out;
+bool isKnownTag(std::string_view name) {
+  return name == "B" || name == "W" || name == "BO" || name == "GM" || name == "PB" ||
+         name == "PW" || name == "DT" || name == "PC" || name == "RE" || name == "RB" ||
+         name == "RW" || name == "TI";
+}
+
+// Reads the game whose "(;" is at `open`; `pos` ends after it. `error` gets
+// the game's first fault, empty when the game is good. A fault in a tag's
+// value (an illegal move, a bad board, a value too long) leaves the tags
+// around it readable, so the reading goes on to the game's end; a fault in
+// the tags themselves ends the game there.
+GameEnd readOneGame(std::string_view text, size_t open, size_t& pos, GgfGame& game,
+                    std::string& error) {
+  GameParse p;
+  error.clear();
+  auto note = [&](const std::string& why) {
+    if (error.empty()) error = why;
   };
-  size_t pos = 0;
-  for (;;) {
-    size_t open = text.find("(;", pos);
-    if (open == std::string_view::npos) break;
-    size_t number = out.games.size() + 1;
-    if (out.games.size() >= maxGames)
-      return fail(number, "more than " + std::to_string(maxGames) + " games in one text");
-    GameParse p;
-    pos = open + 2;
-    bool closed = false;
-    while (pos < text.size()) {
-      if (pos - open > kGgfGameLimit) return fail(number, "the game is longer than any real game");
-      char c = text[pos];
-      if (isSpace(c)) {
-        ++pos;
-        continue;
-      }
-      if (c == ';') {
-        size_t k = pos + 1;
-        while (k < text.size() && isSpace(text[k])) ++k;
-        if (k < text.size() && text[k] == ')') {
-          pos = k + 1;
-          closed = true;
-          break;
-        }
-        return fail(number, "';' inside the game");
-      }
-      if (c == ')') {
-        // Some writers end a game with ")" alone.
-        ++pos;
+  pos = open + 2;
+  bool closed = false;
+  while (pos < text.size()) {
+    if (pos - open > kGgfGameLimit) {
+      note("the game is longer than any real game");
+      return GameEnd::Broken;
+    }
+    char c = text[pos];
+    if (isSpace(c)) {
+      ++pos;
+      continue;
+    }
+    if (c == ';') {
+      size_t k = pos + 1;
+      while (k < text.size() && isSpace(text[k])) ++k;
+      if (k < text.size() && text[k] == ')') {
+        pos = k + 1;
         closed = true;
         break;
       }
-      if (!isUpper(c))
-        return fail(number,
-                    "unexpected '" + excerpt(text.substr(pos, 1)) + "' where a tag should be");
-      size_t nameStart = pos;
-      while (pos < text.size() && isTagChar(text[pos]) && pos - nameStart < 16) ++pos;
-      std::string_view name = text.substr(nameStart, pos - nameStart);
-      while (pos < text.size() && isSpace(text[pos])) ++pos;
-      if (pos >= text.size()) break;
-      if (text[pos] != '[') return fail(number, "tag " + excerpt(name) + " has no value in [ ]");
-      ++pos;
-      bool known = name == "B" || name == "W" || name == "BO" || name == "GM" || name == "PB" ||
-                   name == "PW" || name == "DT" || name == "PC" || name == "RE" || name == "RB" ||
-                   name == "RW" || name == "TI";
-      std::string value;
-      bool tooLong = false;
-      if (!readValue(text, pos, known ? kGgfValueLimit : kGgfGameLimit, value, tooLong)) break;
-      if (tooLong) return fail(number, "the value of tag " + excerpt(name) + " is too long");
-      std::string error;
-      if (!applyTag(p, name, value, error)) return fail(number, error);
+      note("';' inside the game");
+      return GameEnd::Broken;
     }
-    if (!closed) return fail(number, "the game is not closed with ';)' (truncated?)");
-    std::string error;
-    if (!replayGame(p.game, error)) return fail(number, error);
-    out.games.push_back(std::move(p.game));
+    if (c == ')') {
+      // Some writers end a game with ")" alone.
+      ++pos;
+      closed = true;
+      break;
+    }
+    if (text.substr(pos, 2) == "(;") {
+      // The next game opens before this one was closed.
+      note("the game is not closed with ';)'");
+      return GameEnd::Broken;
+    }
+    if (!isUpper(c)) {
+      note("unexpected '" + excerpt(text.substr(pos, 1)) + "' where a tag should be");
+      return GameEnd::Broken;
+    }
+    size_t nameStart = pos;
+    while (pos < text.size() && isTagChar(text[pos]) && pos - nameStart < 16) ++pos;
+    std::string_view name = text.substr(nameStart, pos - nameStart);
+    while (pos < text.size() && isSpace(text[pos])) ++pos;
+    if (pos >= text.size()) break;
+    if (text[pos] != '[') {
+      note("tag " + excerpt(name) + " has no value in [ ]");
+      return GameEnd::Broken;
+    }
+    ++pos;
+    std::string value;
+    bool tooLong = false;
+    if (!readValue(text, pos, isKnownTag(name) ? kGgfValueLimit : kGgfGameLimit, value, tooLong))
+      break;
+    if (tooLong) note("the value of tag " + excerpt(name) + " is too long");
+    // After a fault the game is lost; its remaining tags are only read past.
+    if (!error.empty()) continue;
+    std::string why;
+    if (!applyTag(p, name, value, why)) note(why);
   }
-  if (out.games.empty()) out.error = "no GGF game found";
-  return out;
+  if (!closed) {
+    note("the game is not closed with ';)' (truncated?)");
+    return GameEnd::TextEnded;
+  }
+  if (error.empty()) {
+    std::string why;
+    if (!replayGame(p.game, why)) note(why);
+  }
+  if (error.empty()) game = std::move(p.game);
+  return GameEnd::Closed;
 }
 
-GgfReading readGgfFile(const std::string& path) {
+std::string gameError(size_t number, const std::string& why) {
+  return "GGF game " + std::to_string(number) + ": " + why;
+}
+
+std::string fileLimitText() {
+  return "the file is larger than " + std::to_string(kGgfFileLimit >> 20) + " MB";
+}
+
+// A file's bytes, or the reason it can't be read.
+bool readGgfBytes(const std::string& path, std::string& bytes, std::string& error) {
   // Refused by its size before a byte is read.
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kGgfFileLimit)
-    return {{}, path + " is larger than " + std::to_string(kGgfFileLimit >> 20) + " MB"};
-  std::string bytes;
+  if (!ec && size > kGgfFileLimit) {
+    error = fileLimitText();
+    return false;
+  }
   switch (readFileBounded(path, kGgfFileLimit, bytes)) {
     case FileReadStatus::CannotOpen:
-      return {{}, "cannot open " + path};
+      error = "cannot open the file";
+      return false;
     case FileReadStatus::TooLarge:
-      return {{}, path + " is larger than " + std::to_string(kGgfFileLimit >> 20) + " MB"};
+      error = fileLimitText();
+      return false;
     case FileReadStatus::Ok:
       break;
   }
-  return readGgfText(bytes);
+  return true;
 }
+
+// The all-or-nothing view of a list: the first fault refuses every game.
+GgfReading allOrNothing(GgfGameList list) {
+  GgfReading out;
+  if (!list.damagedGames.empty()) {
+    out.error = std::move(list.damagedGames.front());
+  } else if (!list.error.empty()) {
+    out.error = std::move(list.error);
+  } else {
+    out.games = std::move(list.games);
+  }
+  return out;
+}
+
+}  // namespace
+
+GgfGameList readGgfGames(std::string_view text, size_t maxGames) {
+  GgfGameList out;
+  size_t pos = 0;
+  size_t number = 0;
+  for (;;) {
+    size_t open = text.find("(;", pos);
+    if (open == std::string_view::npos) break;
+    if (number >= maxGames) {
+      out.error = maxGames == 1 ? std::string("more than one game in one text")
+                                : "more than " + std::to_string(maxGames) +
+                                      " games in one text; the games after game " +
+                                      std::to_string(maxGames) + " are not read";
+      break;
+    }
+    ++number;
+    GgfGame game;
+    std::string error;
+    GameEnd end = readOneGame(text, open, pos, game, error);
+    if (error.empty()) {
+      out.games.push_back(std::move(game));
+      out.numbers.push_back(number);
+    } else {
+      out.damagedGames.push_back(gameError(number, error));
+    }
+    if (end == GameEnd::TextEnded) break;
+  }
+  if (number == 0) out.error = "no GGF game found";
+  return out;
+}
+
+GgfGameList readGgfGamesFile(const std::string& path) {
+  std::string bytes;
+  GgfGameList out;
+  if (!readGgfBytes(path, bytes, out.error)) return out;
+  return readGgfGames(bytes);
+}
+
+GgfReading readGgfText(std::string_view text, size_t maxGames) {
+  return allOrNothing(readGgfGames(text, maxGames));
+}
+
+GgfReading readGgfFile(const std::string& path) { return allOrNothing(readGgfGamesFile(path)); }
 
 bool looksLikeGgf(std::string_view text) {
   for (size_t pos = text.find("(;"); pos != std::string_view::npos;

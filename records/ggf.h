@@ -11,10 +11,15 @@
 //
 // Every game is replayed by the rules while it is read: a move that is not
 // legal, a pass while a move exists, a move after the end of the game or a
-// malformed tag ends the reading with one message naming the game and the
-// move. A B or W tag given while the other side is to move is taken as that
-// side's turn after a pass only when the side to move has no move (some
+// malformed tag makes the game damaged, with one message naming the game and
+// the move. A B or W tag given while the other side is to move is taken as
+// that side's turn after a pass only when the side to move has no move (some
 // writers leave such passes out); the pass is then recorded.
+//
+// Two readers share that work. readGgfGames reads a file of many games as a
+// game database wants it: a damaged game is left out and reported, and the
+// games after it are still read. readGgfText takes a text all or nothing, as
+// the commands that take one game from it want: any damage refuses the text.
 #pragma once
 
 #include <cstddef>
@@ -67,6 +72,27 @@ struct GgfGame {
   bool operator==(const GgfGame&) const = default;
 };
 
+// The games of a text read one by one.
+struct GgfGameList {
+  std::vector<GgfGame> games;   // the good games, in text order
+  std::vector<size_t> numbers;  // the number of each good game in the text (1 = the first game)
+  // One line for each game left out: "GGF game N: what was wrong".
+  std::vector<std::string> damagedGames;
+  // One line on a fault of the text as a whole: a file that can't be read, a
+  // text without any game, more games than allowed (those beyond the limit
+  // are not read). Empty when there is none.
+  std::string error;
+
+  bool ok() const { return damagedGames.empty() && error.empty(); }
+};
+
+// Reads every game of a text; a damaged game is left out and reported, the
+// games after it are still read. At most `maxGames` games are read.
+GgfGameList readGgfGames(std::string_view text, size_t maxGames = kGgfMaxGames);
+
+// Reads a file so (refusing one above kGgfFileLimit bytes).
+GgfGameList readGgfGamesFile(const std::string& path);
+
 struct GgfReading {
   std::vector<GgfGame> games;
   std::string error;  // one line; empty when every game was read
@@ -74,11 +100,12 @@ struct GgfReading {
   bool ok() const { return error.empty(); }
 };
 
-// Reads all games of a text. On any error `games` is empty and `error` says
-// which game and what was wrong. A text without any game is an error too.
+// Reads all games of a text, all or nothing. On any damage `games` is empty
+// and `error` says which game (the first damaged one) and what was wrong. A
+// text without any game is an error too.
 GgfReading readGgfText(std::string_view text, size_t maxGames = kGgfMaxGames);
 
-// Reads a file (refusing one above kGgfFileLimit bytes).
+// Reads a file so (refusing one above kGgfFileLimit bytes).
 GgfReading readGgfFile(const std::string& path);
 
 // Whether a text holds the opening of a GGF game ("(;" followed by a tag).

@@ -2,7 +2,8 @@
 // (".ggf") file, its games in a list that filters by player or tournament as
 // the person types, and the chosen game loaded as Load loads a saved game,
 // with the move counter at its last move. Damage in the file is shown in the
-// info box; the good games before it are still offered.
+// info box; the good games are still offered (for a GGF file also those after
+// a damaged game), numbered as in the file.
 #include <filesystem>
 
 #include "records/game_database.h"
@@ -39,7 +40,7 @@ void App::openGameDatabase() {
   auto path = platform_.openFileDialog(databaseRequest());
   if (!path) return;
   GameDatabase db = readGameDatabase(*path);
-  if (!db.ok()) showInfoText(db.error);
+  if (!db.ok()) showInfoText(databaseDamageText(db));
   if (db.games.empty()) return;
   auto chosen = platform_.chooseFromList(gameList(db, *path));
   if (!chosen || *chosen >= db.games.size()) return;

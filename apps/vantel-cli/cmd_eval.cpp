@@ -84,7 +84,7 @@ int runEval(const std::vector<std::string>& args) {
 
 CliRegistration reg{{kName,
                      "eval [--engine main|greedy|random] [--weights FILE.pwa] POSITION\n"
-                     "    static evaluation of an OBF or o-x POSITION (discs, White's view)",
+                     "    static evaluation of an OBF POSITION (discs, White's view)",
                      runEval}};
 
 }  // namespace

@@ -4,8 +4,9 @@
 // numbered from 1 in file order, "?" for an unknown name, year or count, the
 // moves as "f5d6c3..." without passes. --grep keeps the games whose player
 // or tournament names contain TEXT (letters in any case); the numbers stay
-// those of the file. A damaged file lists its good games, reports the damage
-// on stderr and exits 1.
+// those of the file. A damaged file lists its good games, reports each
+// damage on a line of stderr (for a GGF file every damaged game by its
+// number; the games after it are listed) and exits 1.
 #include <cstdio>
 #include <string>
 
@@ -60,7 +61,10 @@ int runGames(const std::vector<std::string>& args) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
-  if (!db.ok()) return runtimeError(db.error);
+  if (!db.ok()) {
+    for (const std::string& error : db.errors) runtimeError(error);
+    return kExitRuntime;
+  }
   return kExitOk;
 }
 

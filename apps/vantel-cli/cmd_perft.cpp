@@ -46,8 +46,8 @@ int runPerft(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-CliRegistration reg{{"perft", "perft DEPTH [POSITION]   leaf counts for depths 1..DEPTH (OBF or o-x POSITION)",
-                     runPerft}};
+CliRegistration reg{
+    {"perft", "perft DEPTH [POSITION]   leaf counts for depths 1..DEPTH (OBF POSITION)", runPerft}};
 
 }  // namespace
 }  // namespace vantel::cli

@@ -1,7 +1,9 @@
 // vantel-cli solve [--win-loss] [--tt K] [--threads N] FILE|-: solves OBF positions, one per
 // line, exactly as the Level menu's "&Perfect" (or "&Win/Loss") does, and
 // prints per position "NUMBER MOVE SCORE NODES MS", then
-// "total NODES MS NODES_PER_SECOND".
+// "total NODES MS NODES_PER_SECOND". Lines are read as strict OBF (an OBF
+// file's annotations after "; " are skipped); the first line that is not
+// stops the command with a message naming the line.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -106,11 +108,8 @@ int runSolve(const std::vector<std::string>& args) {
                           std::to_string(kMaxInputLine) + " characters");
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::string error;
-    auto board = line.size() >= 66 ? parseBoardText(line.substr(0, 66), &error) : std::nullopt;
-    if (!board || line[64] != ' ') {
-      if (error.empty()) error = "expected 64 squares, a space and the side to move";
-      return runtimeError("line " + std::to_string(lineNumber) + ": " + error);
-    }
+    auto board = parseBoardText(line, &error);
+    if (!board) return runtimeError("line " + std::to_string(lineNumber) + ": " + error);
     ++number;
     GameBoard position = *board;
     const int side = position.sideToMove();

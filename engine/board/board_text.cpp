@@ -15,46 +15,63 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+bool isBlank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
+
+// The colour of an OBF square's character; -1 for any other character.
+int obfColour(char ch) {
+  switch (ch) {
+    case 'X':
+    case 'x':
+      return kBlack;
+    case 'O':
+    case 'o':
+      return kWhite;
+    case '-':
+      return kEmpty;
+    default:
+      return -1;
+  }
+}
+
+// A character of outside text for a message: quoted when printable, else its code.
+std::string shownChar(char ch) {
+  const auto code = static_cast<unsigned char>(ch);
+  if (code >= 32 && code < 127) return std::string("'") + ch + "'";
+  static const char kHex[] = "0123456789abcdef";
+  return std::string("byte 0x") + kHex[code >> 4] + kHex[code & 15];
+}
+
 }  // namespace
 
 std::optional<GameBoard> parseBoardText(const std::string& raw, std::string* error) {
-  std::string text = trim(raw);
-  auto fail = [&](const char* why) -> std::optional<GameBoard> {
+  const std::string text = trim(raw);
+  auto fail = [&](const std::string& why) -> std::optional<GameBoard> {
     if (error) *error = why;
     return std::nullopt;
   };
-  if (text.size() < 65) return fail("a position needs 64 squares and the side to move");
   GameBoard board;
-  bool obf = true;
-  for (int i = 0; i < 64; ++i) {
-    char ch = text[static_cast<size_t>(i)];
-    if (ch != 'X' && ch != 'x' && ch != 'O' && ch != 'o' && ch != '-' && ch != '.') obf = false;
+  for (int sq = 0; sq < 64; ++sq) {
+    if (static_cast<size_t>(sq) >= text.size())
+      return fail("the position has only " + std::to_string(sq) +
+                  " of 64 squares: it needs 64 squares (X, O or -) and the side to move (X or O)");
+    const char ch = text[static_cast<size_t>(sq)];
+    const int colour = obfColour(ch);
+    if (colour < 0)
+      return fail("square " + squareName(sq) + " is " + shownChar(ch) +
+                  ": a square is X (black), O (white) or - (empty)");
+    board[sq] = static_cast<uint8_t>(colour);
   }
-  // OBF: squares, optional blanks, then X or O.
-  if (obf) {
-    size_t i = 64;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i < text.size() && (text[i] == 'X' || text[i] == 'x' || text[i] == 'O' || text[i] == 'o') &&
-        (i + 1 == text.size() || !std::isalnum(static_cast<unsigned char>(text[i + 1])))) {
-      for (int sq = 0; sq < 64; ++sq) {
-        char ch = text[static_cast<size_t>(sq)];
-        board[sq] = (ch == 'X' || ch == 'x') ? kBlack : (ch == 'O' || ch == 'o') ? kWhite : kEmpty;
-      }
-      board[64] = (text[i] == 'O' || text[i] == 'o') ? kWhite : kBlack;
-      return board;
-    }
-  }
-  // o-x text: 'O' white, 'X' black, anything else empty; character 65 'O'
-  // means White to move.
-  if (raw.size() >= 66) {
-    for (int sq = 0; sq < 64; ++sq) {
-      char ch = raw[static_cast<size_t>(sq)];
-      board[sq] = ch == 'O' ? kWhite : ch == 'X' ? kBlack : kEmpty;
-    }
-    board[64] = raw[65] == 'O' ? kWhite : kBlack;
-    return board;
-  }
-  return fail("not an OBF or o-x position");
+  size_t i = 64;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i == text.size()) return fail("the side to move (X or O) is missing after the 64 squares");
+  const int side = obfColour(text[i]);
+  if (side != kBlack && side != kWhite)
+    return fail("the side to move is " + shownChar(text[i]) + ": it is X or O");
+  ++i;
+  if (i < text.size() && text[i] != ';' && !isBlank(text[i]))
+    return fail(shownChar(text[i]) + " follows the side to move");
+  board[64] = static_cast<uint8_t>(side);
+  return board;
 }
 
 std::string boardToObf(const GameBoard& board) {

@@ -1,6 +1,7 @@
 // Text forms of boards and move lines used by the command line and tests:
 // OBF (64 squares a1..h8 with X black, O white, - empty, then the side to
-// move) and the 66-character o-x text; move strings like "f5d6c3".
+// move) and move strings like "f5d6c3". The window's lenient o-x text lives
+// with the Develop menu's reader (records/position_inputs.h).
 #pragma once
 
 #include <optional>
@@ -11,9 +12,12 @@
 
 namespace vantel {
 
-// Parses OBF ("<64 squares> X|O", anything after the side ignored) or o-x
-// text (66+ characters, character 65 'O' for White to move). Returns nothing
-// when the text is neither.
+// Parses OBF strictly: blanks around it are skipped; 64 squares a1..h8,
+// each 'X' or 'x' (black), 'O' or 'o' (white) or '-' (empty); optional
+// blanks; the side to move, 'X'/'x' or 'O'/'o'. After the side only the end,
+// or a blank or ';' and then anything (an OBF file's annotations). Any other
+// text gives nothing, with `error` saying what is wrong and where: a damaged
+// square is never read as an empty one.
 std::optional<GameBoard> parseBoardText(const std::string& text, std::string* error = nullptr);
 
 // The OBF text of a board ("...64 squares... X").

@@ -162,6 +162,58 @@ TEST(GameBoard, MoveAfterSteppingBackCutsTheLine) {
   EXPECT_EQ(m.recordedLength(), 4);
 }
 
+// OBF is read strictly: a damaged square or side is refused with a message
+// naming it, never read as an empty square.
+TEST(BoardText, ObfIsReadStrictly) {
+  const std::string start = "---------------------------OX------XO---------------------------";
+  struct Good {
+    std::string text;
+    int side;
+  };
+  std::string lower = start;
+  lower[27] = 'o';
+  lower[28] = 'x';
+  for (const Good& g : {Good{start + " X", kBlack}, Good{start + " o", kWhite},
+                        Good{start + "X", kBlack}, Good{"  " + start + "\tO \r\n", kWhite},
+                        Good{lower + " x; D3:+2;", kBlack}, Good{start + " O;", kWhite}}) {
+    std::string error;
+    auto board = parseBoardText(g.text, &error);
+    ASSERT_TRUE(board) << g.text << ": " << error;
+    EXPECT_EQ(boardToObf(*board), start + (g.side == kWhite ? " O" : " X")) << g.text;
+  }
+  struct Bad {
+    std::string text;
+    std::string message;
+  };
+  std::string g = start;
+  g[28] = 'G';  // e4 holds a G where an X was
+  std::string dot = start;
+  dot[0] = '.';
+  std::string control = start;
+  control[63] = '\x01';
+  const Bad bad[] = {
+      {g + " X", "square e4 is 'G'"},
+      {dot + " X", "square a1 is '.'"},
+      {control + " X", "square h8 is byte 0x01"},
+      {start + " G", "the side to move is 'G'"},
+      {start + " -", "the side to move is '-'"},
+      {start, "the side to move (X or O) is missing"},
+      {start + "  ", "the side to move (X or O) is missing"},
+      {start + " XO", "'O' follows the side to move"},
+      {start + " Xray", "'r' follows the side to move"},
+      {start.substr(0, 40), "has only 40 of 64 squares"},
+      {"", "has only 0 of 64 squares"},
+      // The 66-character o-x text of the window is not OBF.
+      {std::string(64, ' ') + " X", "has only 1 of 64 squares"},
+      {std::string(64, '.') + " O", "square a1 is '.'"},
+  };
+  for (const Bad& b : bad) {
+    std::string error;
+    EXPECT_FALSE(parseBoardText(b.text, &error)) << b.text;
+    EXPECT_NE(error.find(b.message), std::string::npos) << b.text << "\n got: " << error;
+  }
+}
+
 TEST(BoardText, ParsesObfAndOxAndRejectsJunk) {
   auto obf = parseBoardText(
       "--XXXXX--OOOXX-O-OOOXXOX-OXOXOXXOXXXOXXX--XOXOXX-XXXOOO--OOOOO-- X; G8:+18;");

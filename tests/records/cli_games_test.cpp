@@ -1,6 +1,6 @@
 // vantel-cli games: the listing of a WTHOR sample and of a GGF file, the name
-// filter, unknown names, damaged files (good games listed, exit 1) and usage
-// errors.
+// filter, unknown names, damaged files (good games listed, exit 1; a damaged
+// GGF game left out and the games after it listed) and usage errors.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -164,6 +164,31 @@ TEST_F(CliGames, ListsGgfGamesWithoutTheirPasses) {
   }
   EXPECT_EQ(games("'" + path + "' --grep cleo").lines.size(), 2u);
   EXPECT_EQ(games("'" + path + "' --grep ANNA").lines.size(), 1u);
+}
+
+TEST_F(CliGames, DamagedGgfGameIsReportedAndTheOthersListed) {
+  std::vector<std::vector<int>> squares;
+  std::vector<std::string> names;
+  std::string path = dir_.file("four.ggf");
+  writeBytes(path, testing_records::ggfFileWithIllegalThirdGame(squares, names));
+  GamesRun r = games("'" + path + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.lines.size(), 3u) << r.err;
+  const size_t kept[] = {0, 1, 3};
+  for (size_t i = 0; i < 3; ++i) {
+    std::vector<std::string> f = fields(r.lines[i]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[0], std::to_string(kept[i] + 1));  // numbered as in the file
+    EXPECT_EQ(f[2], names[kept[i]]);
+    EXPECT_EQ(f[5], testing_records::movesText(squares[kept[i]]));
+  }
+  EXPECT_EQ(r.err, "vantel-cli: " + path +
+                       ": GGF game 3: move 1 (B[a1]): a1 is not a legal move for Black\n");
+  // The filter keeps the file's numbers.
+  GamesRun last = games("'" + path + "' --grep '" + names[3] + "'");
+  EXPECT_EQ(last.exitCode, 1);
+  ASSERT_EQ(last.lines.size(), 1u);
+  EXPECT_EQ(fields(last.lines[0])[0], "4");
 }
 
 TEST_F(CliGames, UsageAndHelp) {

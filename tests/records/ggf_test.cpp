@@ -1,6 +1,7 @@
 // GGF games: writer and reader agree on random games (with passes, set-up
 // boards and annotations), the reader takes the variants other writers use,
-// and damaged texts give one message instead of a game.
+// damaged texts give one message instead of a game, and read game by game a
+// damaged game is left out while the others are kept.
 #include "records/ggf.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,70 @@ TEST(Ggf, DamagedTextsGiveOneMessageAndNoGame) {
   EXPECT_NE(read.error.find("after the end of the game"), std::string::npos) << read.error;
 }
 
+// A text of games read game by game: a damaged game is left out with its
+// number and what was wrong, the games around it are kept with their numbers
+// in the text, and the all-or-nothing reader still refuses the whole text
+// with the same message.
+TEST(Ggf, GameByGameReadingLeavesOutOnlyTheDamagedGames) {
+  std::mt19937 rng(31);
+  std::vector<GgfGame> good;
+  for (int i = 0; i < 3; ++i) good.push_back(namedGame(randomPlay(rng, initialBoard(), 60, true)));
+  const std::string standard = "---------------------------O*------*O---------------------------";
+  struct Case {
+    std::string damaged;  // the third game of four
+    std::string message;  // the report on it
+  };
+  const Case cases[] = {
+      {"(;GM[Othello]BO[8 " + standard + " *]B[f5]W[d6]B[a1];)",
+       "GGF game 3: move 3 (B[a1]): a1 is not a legal move for Black"},
+      {"(;GM[Othello]B[z9]W[d6];)", "GGF game 3: B[z9]: 'z9' is not a move"},
+      {"(;GM[Chess]B[e4];)", "GGF game 3: the game GM[Chess] is not Othello"},
+      {"(;PB[" + std::string(kGgfValueLimit + 1, 'x') + "]B[f5];)",
+       "GGF game 3: the value of tag PB is too long"},
+      {"(;GM[Othello];B[f5];)", "GGF game 3: ';' inside the game"},
+      {"(;GM[Othello] b[f5];)", "GGF game 3: unexpected 'b' where a tag should be"},
+      {"(;GM[Othello]B[f5]", "GGF game 3: the game is not closed"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = ggfGameText(good[0]) + "\n" + ggfGameText(good[1]) + "\n" + c.damaged +
+                             "\n" + ggfGameText(good[2]) + "\n";
+    SCOPED_TRACE(c.message);
+    GgfGameList list = readGgfGames(text);
+    EXPECT_FALSE(list.ok());
+    EXPECT_EQ(list.games, good);
+    EXPECT_EQ(list.numbers, (std::vector<size_t>{1, 2, 4}));
+    ASSERT_EQ(list.damagedGames.size(), 1u);
+    EXPECT_EQ(list.damagedGames[0].rfind(c.message, 0), 0u) << list.damagedGames[0];
+    EXPECT_EQ(list.error, "");
+    GgfReading whole = readGgfText(text);
+    EXPECT_TRUE(whole.games.empty());
+    EXPECT_EQ(whole.error, list.damagedGames[0]);
+  }
+
+  // Several damaged games, the last one cut short: each is reported by its
+  // number, in order, and the good ones between them are kept.
+  const std::string last = ggfGameText(good[2]);
+  const std::string text = "(;B[a1];)" + ggfGameText(good[0]) + "(;W[f5];)\n" +
+                           ggfGameText(good[1]) + last.substr(0, last.size() / 2);
+  GgfGameList list = readGgfGames(text);
+  EXPECT_EQ(list.games, (std::vector<GgfGame>{good[0], good[1]}));
+  EXPECT_EQ(list.numbers, (std::vector<size_t>{2, 4}));
+  ASSERT_EQ(list.damagedGames.size(), 3u);
+  EXPECT_EQ(list.damagedGames[0], "GGF game 1: move 1 (B[a1]): a1 is not a legal move for Black");
+  EXPECT_EQ(list.damagedGames[1], "GGF game 3: move 1 (W[f5]): it is Black's turn");
+  EXPECT_EQ(list.damagedGames[2].rfind("GGF game 5: the game is not closed", 0), 0u);
+
+  // Beyond the limit of games: those before it are kept, the excess reported.
+  list = readGgfGames(ggfFileText(good), 2);
+  EXPECT_EQ(list.games, (std::vector<GgfGame>{good[0], good[1]}));
+  EXPECT_TRUE(list.damagedGames.empty());
+  EXPECT_NE(list.error.find("more than 2 games"), std::string::npos) << list.error;
+  // A text with no game at all is a fault of the text, not of a game.
+  list = readGgfGames("no games here");
+  EXPECT_TRUE(list.games.empty() && list.damagedGames.empty());
+  EXPECT_EQ(list.error, "no GGF game found");
+}
+
 TEST(Ggf, EveryTruncationOfAGameIsRefused) {
   std::mt19937 rng(7);
   GgfGame game = namedGame(randomPlay(rng, initialBoard(), 60, true));
@@ -261,7 +326,8 @@ TEST(Ggf, EveryTruncationOfAGameIsRefused) {
 }
 
 // Random damage to a text of games: the reader either refuses it or returns
-// legal games that its own writer reproduces exactly.
+// legal games that its own writer reproduces exactly; read game by game, the
+// games it keeps are legal and reproduced too.
 TEST(Ggf, DamagedTextsNeverGiveIllegalGames) {
   std::mt19937 rng(2024);
   std::vector<GgfGame> games;
@@ -271,6 +337,7 @@ TEST(Ggf, DamagedTextsNeverGiveIllegalGames) {
   const std::string text = ggfFileText(games);
   const std::string alphabet = "()[];\\/ *O-BWPAabcdefgh12345678.+0\n";
   int accepted = 0;
+  int keptFromDamaged = 0;  // good games kept from texts with a damaged game
   for (int round = 0; round < 800; ++round) {
     std::string damaged = text;
     for (unsigned edits = 1 + rng() % 4; edits > 0; --edits) {
@@ -289,11 +356,28 @@ TEST(Ggf, DamagedTextsNeverGiveIllegalGames) {
       }
       if (damaged.empty()) damaged = "(";
     }
+    // Game by game: what is kept is legal and written back unchanged, in
+    // the order of the text; the all-or-nothing reader agrees with it.
+    GgfGameList list = readGgfGames(damaged);
+    ASSERT_EQ(list.numbers.size(), list.games.size());
+    for (size_t i = 0; i < list.games.size(); ++i) {
+      if (i > 0) {
+        ASSERT_LT(list.numbers[i - 1], list.numbers[i]);
+      }
+      GameBoard board = list.games[i].start;
+      for (const GgfMove& m : list.games[i].moves) ASSERT_TRUE(playGgfMove(board, m)) << damaged;
+    }
+    if (!list.games.empty()) {
+      EXPECT_EQ(readGgfText(ggfFileText(list.games)).games, list.games);
+    }
+    keptFromDamaged += list.ok() ? 0 : static_cast<int>(list.games.size());
     GgfReading read = readGgfText(damaged);
+    ASSERT_EQ(read.ok(), list.ok()) << damaged;
     if (!read.ok()) {
       ASSERT_TRUE(read.games.empty());
       continue;
     }
+    EXPECT_EQ(read.games, list.games);
     ++accepted;
     for (const GgfGame& g : read.games) {
       GameBoard board = g.start;
@@ -305,6 +389,7 @@ TEST(Ggf, DamagedTextsNeverGiveIllegalGames) {
     EXPECT_EQ(again.games, read.games);
   }
   EXPECT_GT(accepted, 0) << "every damaged text was refused: the check lost its point";
+  EXPECT_GT(keptFromDamaged, 0) << "no game was kept beside a damaged one";
 }
 
 TEST(Ggf, GameCountAndFileSizeAreBounded) {

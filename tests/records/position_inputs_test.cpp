@@ -47,6 +47,15 @@ TEST(OxPosition, ParsesSquaresAndSideToMove) {
   EXPECT_EQ((*board)[7], kBlack);
   EXPECT_EQ((*board)[56], kEmpty);
   EXPECT_EQ((*board)[63], kBlack);
+  // The window's o-x reading stays lenient where OBF is strict: a G is an
+  // empty square here.
+  std::string damagedObf = std::string(64, 'X') + " O";
+  damagedObf[5] = 'G';
+  board = parseOxPosition(damagedObf);
+  ASSERT_TRUE(board);
+  EXPECT_EQ((*board)[5], kEmpty);
+  EXPECT_EQ((*board)[4], kBlack);
+  EXPECT_EQ(board->sideToMove(), kWhite);
 }
 
 TEST(OxPosition, ReadCommand) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/board/game_board.h"
+#include "records/ggf.h"
 #include "records/record_common.h"
 
 namespace vantel::testing_records {
@@ -45,6 +46,27 @@ inline std::string movesText(const std::vector<int>& squares) {
   std::string s;
   for (int sq : squares) s += squareName(sq);
   return s;
+}
+
+// A GGF file of four random games, the third of which opens with a move that
+// is not legal (a1 for Black on the initial board); `squares` receives the
+// disc moves of all four, `names` their Black players' names.
+inline std::string ggfFileWithIllegalThirdGame(std::vector<std::vector<int>>& squares,
+                                               std::vector<std::string>& names) {
+  std::string text;
+  for (uint32_t seed = 11; seed <= 14; ++seed) {
+    squares.push_back(randomGame(seed));
+    MoveList moves;
+    setRecordedSquares(moves, squares.back());
+    GgfGame game = ggfFromRecord(initialBoard(), moves);
+    names.push_back("Player " + std::to_string(seed));
+    game.blackName = names.back();
+    std::string line = ggfGameText(game);
+    // The first move tag follows the board tag's "]".
+    if (seed == 13) line.insert(line.find("]B[") + 1, "B[a1]");
+    text += line + "\n";
+  }
+  return text;
 }
 
 // The move number of the move that took `square`, 0 when none did.

@@ -103,6 +103,31 @@ TEST_F(SearchCommands, SolveRejectsBadInput) {
   EXPECT_EQ(lines(r.out).size(), 1u) << r.out;
 }
 
+TEST_F(SearchCommands, DamagedObfIsRefusedNeverSolvedAsAnotherPosition) {
+  // A G where c2's X was: read leniently it would be an empty square.
+  std::string damaged(kSmallPosition, 66);
+  ASSERT_EQ(damaged[10], 'X');
+  damaged[10] = 'G';
+  std::ofstream(file) << kSmallPosition << "\n" << damaged << "\n" << kSmallPosition;
+  const std::string errFile = file.string() + ".err";
+  const CommandRun r =
+      vantel::test::runShell(kCli + " solve " + file.string() + " 2>'" + errFile + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 1u) << r.out;  // the first position only
+  EXPECT_EQ(out[0].rfind("1 ", 0), 0u) << out[0];
+  std::ifstream errIn(errFile);
+  const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(errFile);
+  EXPECT_NE(err.find("vantel-cli: line 3: square c2 is 'G'"), std::string::npos) << err;
+  // The position arguments of the other commands are read the same way.
+  for (const std::string command : {"search --depth 2", "eval", "perft 1"}) {
+    const CommandRun c = vantel::test::runShell(kCli + " " + command + " \"" + damaged + "\" 2>&1");
+    EXPECT_EQ(c.exitCode, 2) << command;
+    EXPECT_NE(c.out.find("bad POSITION: square c2 is 'G'"), std::string::npos) << c.out;
+  }
+}
+
 TEST_F(SearchCommands, SolveRefusesALineBeyondTheLimit) {
   // A file without line ends is not read whole: its first line is too long.
   const std::filesystem::path big =

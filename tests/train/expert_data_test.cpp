@@ -6,8 +6,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
+#include "engine/board/game_board.h"
 #include "engine/book/book_line.h"
 #include "engine/engine.h"
 #include "tools/train/bitboard.h"
@@ -136,6 +139,67 @@ TEST_F(ExpertData, LabelsAreExactWhereMarkedAndPropagatedElsewhere) {
     }
   }
   EXPECT_GT(labelled, 40);
+}
+
+// The theoretical score is an exact label only where the file's header says
+// it was computed at 24 empties; a file computed at another depth labels its
+// 24-empty positions as any unsolved position: with the value of the next
+// exactly valued position of the game, not marked exact.
+TEST_F(ExpertData, TheoreticalScoreLabelsOnlyAtTheHeadersDepth) {
+  const std::vector<ExpertGame> at24 = games("2017");
+  std::string bytes;
+  {
+    std::ifstream in(kSample, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 16u);
+  ASSERT_EQ(bytes[14], 24);  // the header's depth
+  for (int depth : {22, 0}) {
+    SCOPED_TRACE(depth);
+    bytes[14] = static_cast<char>(depth);
+    std::ofstream(dir_ / "WTH_2017.wtb", std::ios::binary | std::ios::trunc) << bytes;
+    const std::vector<ExpertGame> other = games("2017");
+    ASSERT_EQ(other.size(), at24.size());
+    ExpertLabelOptions options;
+    options.solveEmpties = 10;
+    int checked = 0;
+    for (size_t g = 0; g < other.size(); ++g) {
+      EXPECT_EQ(at24[g].scoreEmpties, 24);
+      EXPECT_EQ(other[g].scoreEmpties, depth);
+      std::vector<TrainRecord> exact, propagated;
+      labelExpertGame(at24[g], options, exact);
+      labelExpertGame(other[g], options, propagated);
+      ASSERT_EQ(exact.size(), propagated.size());
+      // White's margin at the end, empty squares to the winner: the value a
+      // line carries when nothing after it is solved.
+      GameBoard end = initialBoard();
+      for (int sq : at24[g].moves) applyMove(sq % 8, sq / 8, end, nullptr);
+      const DiscCount d = countDiscs(end);
+      const int lead = d.white - d.black;
+      const int left = 64 - d.white - d.black;
+      const int finalMargin = lead > 0 ? lead + left : lead < 0 ? lead - left : 0;
+      for (size_t i = 0; i < propagated.size(); ++i) {
+        const int empties = 64 - popcount(propagated[i].black | propagated[i].white);
+        if (empties <= options.solveEmpties) {
+          // What the solver labels does not depend on the header.
+          EXPECT_EQ(0, std::memcmp(&exact[i], &propagated[i], sizeof(TrainRecord)));
+          continue;
+        }
+        EXPECT_FALSE(propagated[i].exact) << empties;
+        // The value of the first exactly labelled position later on the line.
+        size_t next = i + 1;
+        while (next < propagated.size() && !propagated[next].exact) ++next;
+        const int carried = next < propagated.size() ? propagated[next].margin : finalMargin;
+        EXPECT_EQ(propagated[i].margin, carried) << empties;
+        if (empties == 24) {
+          ++checked;
+          EXPECT_TRUE(exact[i].exact);
+          EXPECT_EQ(exact[i].margin, 64 - 2 * at24[g].theoreticalScore);
+        }
+      }
+    }
+    EXPECT_GT(checked, 40);
+  }
 }
 
 TEST_F(ExpertData, LabellingIsTheSameOnAnyNumberOfThreads) {

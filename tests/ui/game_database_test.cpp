@@ -1,7 +1,7 @@
 // File "Open Game Database...": the file dialog, the filtered list of games,
 // the chosen game loaded with its names and the move counter at its end,
-// cancelling at either step, damaged files, and the command while the
-// computer thinks.
+// cancelling at either step, damaged files (a damaged GGF game reported and
+// the others offered), and the command while the computer thinks.
 #include "records/game_database.h"
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "engine/board/board_text.h"
 #include "records/wthor.h"
+#include "tests/records/records_test_util.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/layout.h"
 
@@ -178,6 +179,53 @@ TEST_F(GameDatabaseCommand, DamagedFilesOfferTheirGoodGames) {
   EXPECT_EQ(platform.listChoices().size(), 1u);
   EXPECT_EQ(info().find(junk + ": shorter than the 16-byte header"), 0u) << info();
   EXPECT_EQ(recorded(), 0);
+}
+
+TEST_F(GameDatabaseCommand, DamagedGgfGameIsReportedAndTheOthersOffered) {
+  std::vector<std::vector<int>> squares;
+  std::vector<std::string> names;
+  const std::string path = (dir_ / "four.ggf").string();
+  std::ofstream(path, std::ios::binary)
+      << testing_records::ggfFileWithIllegalThirdGame(squares, names);
+
+  open(path, {"", 2});  // the third game offered: the file's fourth
+  ASSERT_EQ(platform.listChoices().size(), 1u);
+  const ListChoiceRequest& shown = platform.listChoices()[0].request;
+  ASSERT_EQ(shown.rows.size(), 3u);
+  EXPECT_EQ(shown.rows[0][0], "1");
+  EXPECT_EQ(shown.rows[1][0], "2");
+  EXPECT_EQ(shown.rows[2][0], "4");
+  EXPECT_EQ(shown.rows[2][2], names[3]);
+  EXPECT_EQ(movesText(), testing_records::movesText(squares[3]));
+  EXPECT_EQ(info(), "Game Loaded");
+  bool reported = false;
+  for (const std::string& text : platform.panelTextsOf(ids::kInfoBox))
+    reported = reported || text == path +
+                                       ": GGF game 3: move 1 (B[a1]): a1 is not a legal move "
+                                       "for Black";
+  EXPECT_TRUE(reported);
+}
+
+TEST(GameDatabaseDamage, OneLineNamesTheFirstFaultsAndCountsTheRest) {
+  GameDatabase db;
+  EXPECT_EQ(databaseDamageText(db), "");
+  db.errors = {"a.ggf: GGF game 3: bad"};
+  EXPECT_EQ(databaseDamageText(db), "a.ggf: GGF game 3: bad");
+  db.errors.push_back("a.ggf: GGF game 7: worse");
+  EXPECT_EQ(databaseDamageText(db), "a.ggf: GGF game 3: bad; a.ggf: GGF game 7: worse");
+  for (int n = 8; n < 108; ++n)
+    db.errors.push_back("a.ggf: GGF game " + std::to_string(n) + ": bad");
+  const std::string text = databaseDamageText(db);
+  EXPECT_LT(text.size(), 300u);
+  EXPECT_EQ(text.rfind("a.ggf: GGF game 3: bad; a.ggf: GGF game 7: worse; ", 0), 0u) << text;
+  const size_t more = text.rfind("; and ");
+  ASSERT_NE(more, std::string::npos) << text;
+  // Every fault is either shown or counted.
+  size_t shownFaults = 0;
+  for (size_t at = text.find("GGF game"); at != std::string::npos;
+       at = text.find("GGF game", at + 1))
+    ++shownFaults;
+  EXPECT_EQ(text.substr(more), "; and " + std::to_string(db.errors.size() - shownFaults) + " more");
 }
 
 TEST_F(GameDatabaseCommand, StopsTheComputerBeforeLoading) {

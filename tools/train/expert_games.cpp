@@ -91,6 +91,7 @@ bool readExpertGames(const std::string& dir, const YearSet& years, std::vector<E
       e.year = year;
       e.index = index++;
       e.theoreticalScore = g.theoreticalScore;
+      e.scoreEmpties = reading.header.depth;
       e.moves = std::move(g.moves);
       games.push_back(std::move(e));
     }
@@ -109,7 +110,8 @@ void labelExpertGame(const ExpertGame& game, const ExpertLabelOptions& options,
     line.push_back(board);
   }
   // Moves never pass, so the position with 24 empties comes after 36 moves.
-  if (line.size() < 37 || game.theoreticalScore < 0 || game.theoreticalScore > 64) return;
+  if (line.size() < 37) return;
+  const bool scoreIsExact = game.exactAt24();
   const uint32_t gameId = static_cast<uint32_t>(game.year * 10000 + game.index);
 
   std::vector<TrainRecord> records(line.size());
@@ -124,7 +126,7 @@ void labelExpertGame(const ExpertGame& game, const ExpertLabelOptions& options,
       if (b[sq] == kWhite) r.white |= 1ULL << sq;
     }
     const int empties = 64 - popcount(r.black | r.white);
-    if (empties == 24) {
+    if (empties == kTheoreticalEmpties && scoreIsExact) {
       r.margin = static_cast<int8_t>(theoreticalWhiteMargin(game.theoreticalScore));
       known[i] = 1;
     } else {

@@ -1,9 +1,13 @@
 // Expert games as training data: the tournament games of a folder of WTHOR
 // files, chosen by year of play, turned into labelled positions.
 //
-// Every WTHOR game carries its theoretical score, the exact result of the
-// position with 24 empty squares, so each game gives one exact label for
-// free. Positions with at most `solveEmpties` empties are solved exactly by
+// Every WTHOR game carries its theoretical score, the exact result of perfect
+// play from the position with as many empty squares as the file's header
+// says (24 in the files of the federation), so each game gives one exact
+// label for free. The label goes to the 24-empty position only when the
+// header's depth is 24; a file computed at another depth gives no free label,
+// and its 24-empty positions are labelled like any other unsolved position.
+// Positions with at most `solveEmpties` empties are solved exactly by
 // the tool's own solver; every other position takes the exact value of the
 // nearest exactly valued position later on the game's line (the 24-empty
 // value for the opening and middle game). These propagated labels assume the
@@ -28,11 +32,20 @@ struct YearSet {
   static bool parse(const std::string& text, YearSet& out);
 };
 
+// The number of empties at which a theoretical score is an exact label.
+inline constexpr int kTheoreticalEmpties = 24;
+
 struct ExpertGame {
   int year = 0;
   int index = 0;             // number of the game in its year's file
-  int theoreticalScore = 0;  // Black's discs with perfect play from 24 empties
-  std::vector<int> moves;    // squares 0..63, passes left out
+  int theoreticalScore = 0;  // Black's discs with perfect play from `scoreEmpties` empties
+  int scoreEmpties = kTheoreticalEmpties;  // the file header's depth of the theoretical score
+  std::vector<int> moves;                  // squares 0..63, passes left out
+
+  // Whether the theoretical score is the exact value of the 24-empty position.
+  bool exactAt24() const {
+    return scoreEmpties == kTheoreticalEmpties && theoreticalScore >= 0 && theoreticalScore <= 64;
+  }
 };
 
 // Reads every "WTH_YYYY.wtb" (any letter case) of `dir` whose year is in
