@@ -8,6 +8,7 @@
 
 #include "records/game_database.h"
 #include "ui/app.h"
+#include "ui/game_database_commands.h"
 #include "ui/ids.h"
 
 namespace vantel {

@@ -9,6 +9,7 @@
 #include "ui/game_log_commands.h"
 #include "ui/ggf_commands.h"
 #include "ui/ids.h"
+#include "ui/position_commands.h"
 #include "ui/saved_game_commands.h"
 #include "ui/transcript_commands.h"
 

@@ -11,6 +11,7 @@
 #include "records/position_inputs.h"
 #include "records/record_common.h"
 #include "tools/devtools/learned_weights.h"
+#include "ui/position_commands.h"
 
 namespace vantel {
 
