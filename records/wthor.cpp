@@ -170,11 +170,13 @@ WthorReading parseWthorGames(std::string_view bytes, std::string_view fileName) 
     std::string what = decodeGame(record, h.year, game);
     if (!what.empty()) {
       reading.error = recordError(fileName, i + 1, what);
+      reading.damagedGames = counted - i;
       return reading;
     }
     reading.games.push_back(std::move(game));
   }
   if (counted > whole) {
+    reading.damagedGames = counted - whole;
     reading.error = recordError(fileName, whole + 1,
                                 "the file ends inside or before it (the header counts " +
                                     std::to_string(counted) + " games, the file holds " +
