@@ -11,9 +11,9 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <cstdint>
 #include <random>
 
 #include "engine/game/file_io.h"
@@ -61,7 +61,7 @@ SavedGame savedGame(const std::vector<int>& squares, int current, const std::str
   g.moves.setCurrent(current);
   g.blackName = black;
   g.whiteName = white;
-  g.comments[static_cast<size_t>(current)] = "";
+  g.comments[1] = "said of the first move";
   return g;
 }
 
@@ -223,6 +223,7 @@ TEST_F(WaysBack, FailedImportSaysSoAndTheGameComesBack) {
   expectGame(game, 3, "Ann", "Bob");
   EXPECT_EQ(info(), "Replaced game restored (Move 3 of 60)");
   EXPECT_EQ(platform.windowTitle(), loadedTitle);
+  EXPECT_EQ(app->game.comments[1].str(), "said of the first move");
   // The empty game it replaced is not worth keeping: again gives the same.
   platform.key('R', false, true);
   tick();
