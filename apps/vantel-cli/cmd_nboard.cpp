@@ -61,13 +61,9 @@ std::string formatNumber(const char* format, double v) {
   return text;
 }
 
-// Black's final margin from `side`'s view, empty squares to the winner.
+// The final margin of a finished game from `side`'s view.
 int finalMargin(const GameBoard& board, int side) {
-  DiscCount d = countDiscs(board);
-  int margin = d.black - d.white;
-  int empties = 64 - d.black - d.white;
-  if (margin > 0) margin += empties;
-  if (margin < 0) margin -= empties;
+  const int margin = finalBlackMargin(board);
   return side == kBlack ? margin : -margin;
 }
 

@@ -58,11 +58,7 @@ void attachHost(EngineContext& ctx, const SearchHost& host) {
 }
 
 int finalScore(const Position& position) {
-  const int white = position.discs - position.blackDiscs;
-  const int black = position.blackDiscs;
-  if (black > white) return (white - 32) * 6;
-  if (black < white) return (32 - black) * 6;
-  return 0;
+  return 3 * finalDiscMargin(position.discs - position.blackDiscs, position.blackDiscs);
 }
 
 int leafValue(EngineContext& ctx, Position& position, int mover) {
