@@ -1,8 +1,9 @@
 // The parallel search: exact scores that do not depend on the number of
 // threads (FForum positions and random endgames at 1, 2 and 4 threads), the
 // shared table's slots that are never read half-written, stop requests that
-// end every helper, and the pool kept or rebuilt as the thread count changes.
-// These suites also run under ThreadSanitizer.
+// end every helper, moves deferred while another thread searches them
+// (beyond the 32nd move too), and the pool kept or rebuilt as the thread count
+// changes. These suites also run under ThreadSanitizer.
 #include "engine/search/parallel_search.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,79 @@ TEST(ParallelSearch, AStopRequestEndsTheMainSearchAndEveryHelper) {
   const ComputerMoveResult again = computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
   EXPECT_EQ(ctx->helperNodeCount, 0u);
   (void)again;
+}
+
+// With helper threads, a node defers the moves whose positions another
+// thread is searching right now to a second pass. A set-up board on which
+// Black has 33 legal moves: the root's 32nd and 33rd moves lie beyond a
+// 32-bit mask of deferred moves.
+constexpr const char* kThirtyThreeMoves =
+    "-------X-O-O-O-O-OXOXO---OXXXO---X-OOXO--X--OXO--OX-OOO-O-X----- X";
+
+struct RootSearch {
+  int score = 0;
+  int move = kNoMoveSquare;
+  uint64_t nodes = 0;
+};
+
+// A midgame root search at depth 5 on a fresh context, with `cells` as the
+// table of positions being searched; `othersSearch` marks every child of the
+// root as searched by another thread, as a helper does while it searches one.
+RootSearch searchWithCells(const GameBoard& board, std::vector<std::atomic<uint32_t>>& cells,
+                           bool othersSearch) {
+  auto ctx = searchtest::makeContext();
+  TestHost host;
+  attachHost(*ctx, host.host);
+  setSearchMode(*ctx, kModeMidgame);
+  SearchState& st = ctx->search;
+  st.nextReportAt = 100000;
+  st.rootMoveSquare = kNoSquare;
+  st.pathMoves.fill(kNoSquare);
+  st.trialMoves.fill(kNoSquare);
+  st.rootSide = board.sideToMove();
+  st.depthLimit = 5;
+  buildPosition(ctx->history[0], board);
+  ctx->table.advanceGeneration();
+  for (auto& cell : cells) cell.store(0);
+  ctx->searching = cells.data();
+  ctx->searchingMask = static_cast<uint32_t>(cells.size() - 1);
+  const int colour = board.sideToMove();
+  if (othersSearch) {
+    for (int sq : searchtest::legalSquares(board, colour)) {
+      Position child = ctx->history[0];
+      EXPECT_TRUE(makeMoveAtSquare(child, sq, colour));
+      const PositionKey key = positionKey(child);
+      std::atomic<uint32_t>& cell = cells[key.keyA & ctx->searchingMask];
+      EXPECT_EQ(cell.load(), 0u) << "two children share a cell";
+      cell.store(key.keyB);
+    }
+  }
+  RootSearch out;
+  out.score = searchNode(*ctx, colour, 0, -399, 399, out.move);
+  out.nodes = st.nodeCount;
+  return out;
+}
+
+TEST(ParallelSearch, MovesBeyondTheThirtySecondAreDeferredAndSearchedOnce) {
+  initBoardTables();
+  searchtest::loadSpreadWeights(9);
+  const GameBoard board = parseBoardText(kThirtyThreeMoves).value();
+  const int count = countLegalMoves(board, board.sideToMove());
+  ASSERT_EQ(count, 33);
+  // Enough cells that no two children of the root share one.
+  std::vector<std::atomic<uint32_t>> cells(size_t{1} << 16);
+  const RootSearch alone = searchWithCells(board, cells, false);
+  const RootSearch beside = searchWithCells(board, cells, true);
+  size_t marked = 0;
+  for (const auto& cell : cells) marked += cell.load() != 0;
+  EXPECT_EQ(marked, 0u) << "every deferred move was searched and its cell cleared";
+  // Every move but the first, which sets the window, waits for the second
+  // pass, where it is searched exactly once, in the same order as without
+  // deferring: the same result, and one more node per deferred move (its
+  // child, made before the deferral).
+  EXPECT_EQ(beside.score, alone.score);
+  EXPECT_EQ(beside.move, alone.move);
+  EXPECT_EQ(beside.nodes, alone.nodes + static_cast<uint64_t>(count - 1));
 }
 
 TEST(ParallelSearch, ThePoolFollowsTheThreadCount) {
