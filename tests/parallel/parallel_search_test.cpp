@@ -1,16 +1,20 @@
 // The parallel search: exact scores that do not depend on the number of
 // threads (FForum positions and random endgames at 1, 2 and 4 threads), the
 // shared table's slots that are never read half-written, stop requests that
-// end every helper, moves deferred while another thread searches them
-// (beyond the 32nd move too), and the pool kept or rebuilt as the thread count
-// changes. These suites also run under ThreadSanitizer.
+// end every helper within a bound, moves deferred while another thread
+// searches them (beyond the 32nd move too), and the pool kept or rebuilt as
+// the thread count changes. These suites also run under ThreadSanitizer.
 #include "engine/search/parallel_search.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -149,6 +153,40 @@ TEST(ParallelSearch, MidgameSearchWithHelpersPlaysALegalMoveWithinTheWindow) {
   }
 }
 
+// Ends the test program with a message when the guarded block has not
+// finished within its limit: a search that ignores its stop would otherwise
+// hang until the suite's timeout, half an hour later.
+class HangGuard {
+ public:
+  HangGuard(std::chrono::milliseconds limit, const char* what)
+      : watcher_([this, limit, what] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "%s: still running after %lld ms\n", what,
+                         static_cast<long long>(limit.count()));
+            std::abort();
+          }
+        }) {}
+  ~HangGuard() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_one();
+    watcher_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  std::thread watcher_;  // last: it starts once the members above exist
+};
+
+// A generous bound for a stopped search to return, helpers and all: a hang
+// guard, not a measure of speed.
+constexpr std::chrono::milliseconds kStopBound{5000};
+
 TEST(ParallelSearch, AStopRequestEndsTheMainSearchAndEveryHelper) {
   initBoardTables();
   searchtest::loadSpreadWeights(6);
@@ -162,12 +200,22 @@ TEST(ParallelSearch, AStopRequestEndsTheMainSearchAndEveryHelper) {
   host.host.searchThreads = 4;
   // An analysis searches until it is stopped; the call returns only once the
   // helpers have stopped too (the pool waits for them).
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kStopAfter{200};
+  Clock::time_point stoppedAt{};
   std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(kStopAfter);
+    stoppedAt = Clock::now();
     host.game->stopRequest.store(1);
   });
-  const ComputerMoveResult r = computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
+  ComputerMoveResult r;
+  {
+    HangGuard guard(kStopAfter + kStopBound, "the stopped analysis");
+    r = computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
+  }
+  const Clock::time_point returnedAt = Clock::now();
   stopper.join();
+  EXPECT_LT(returnedAt - stoppedAt, kStopBound);
   // Stopped before its first iteration ended (a slow machine), the search
   // has no move; otherwise the best one it found is legal.
   if (r.move != kNoMoveSquare) {
@@ -176,9 +224,13 @@ TEST(ParallelSearch, AStopRequestEndsTheMainSearchAndEveryHelper) {
     EXPECT_NE(isLegalMove(r.move % 8, r.move / 8, *board, board->sideToMove()), 0);
   }
   // A stop raised before the search: every thread returns at its first node.
-  const ComputerMoveResult again = computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
+  const Clock::time_point start = Clock::now();
+  {
+    HangGuard guard(kStopBound, "the analysis stopped before it began");
+    computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
+  }
+  EXPECT_LT(Clock::now() - start, kStopBound);
   EXPECT_EQ(ctx->helperNodeCount, 0u);
-  (void)again;
 }
 
 // With helper threads, a node defers the moves whose positions another
