@@ -615,11 +615,7 @@ std::string ggfFileText(const std::vector<GgfGame>& games) {
 
 std::string ggfResultText(const GameBoard& finalBoard) {
   if (!ggfGameOver(finalBoard)) return "?";
-  DiscCount d = countDiscs(finalBoard);
-  int empties = 64 - d.black - d.white;
-  int margin = d.black - d.white;
-  if (margin > 0) margin += empties;
-  if (margin < 0) margin -= empties;
+  const int margin = finalBlackMargin(finalBoard);
   char text[32];
   std::snprintf(text, sizeof text, margin > 0 ? "+%d.00" : "%d.00", margin);
   return text;

@@ -58,16 +58,6 @@ int ScoreGraph::firstMissing() const {
 
 namespace {
 
-// Black's final margin: the disc difference, empty squares to the winner.
-int finalBlackMargin(const GameBoard& board) {
-  const DiscCount d = countDiscs(board);
-  const int empties = 64 - d.white - d.black;
-  int margin = d.black - d.white;
-  if (margin > 0) margin += empties;
-  if (margin < 0) margin -= empties;
-  return margin;
-}
-
 bool gameIsOver(const GameBoard& board) {
   return countLegalMoves(board, kBlack) == 0 && countLegalMoves(board, kWhite) == 0;
 }

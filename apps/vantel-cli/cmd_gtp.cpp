@@ -132,11 +132,9 @@ struct GtpEngine {
   }
 
   std::string finalScore() const {
-    DiscCount d = countDiscs(game->board);
-    int empties = 64 - d.white - d.black;
-    int margin = d.black - d.white;
-    if (margin > 0) return "B+" + std::to_string(margin + empties);
-    if (margin < 0) return "W+" + std::to_string(-margin + empties);
+    const int margin = finalBlackMargin(game->board);
+    if (margin > 0) return "B+" + std::to_string(margin);
+    if (margin < 0) return "W+" + std::to_string(-margin);
     return "0";
   }
 };

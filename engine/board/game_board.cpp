@@ -94,6 +94,11 @@ DiscCount countDiscs(const GameBoard& board) {
   return d;
 }
 
+int finalBlackMargin(const GameBoard& board) {
+  const DiscCount d = countDiscs(board);
+  return finalDiscMargin(d.black, d.white);
+}
+
 int applyMove(int column, int row, GameBoard& board, MoveList* moves, MoveAppliedHook hook) {
   int s = board[64];
   if (!onBoard(column, row) || board[squareOf(column, row)] != kEmpty) return 0;

@@ -75,6 +75,20 @@ struct DiscCount {
 };
 DiscCount countDiscs(const GameBoard& board);
 
+// The final disc margin of a finished game for the side holding `own` discs
+// against `opp`: the difference, with the empty squares going to the winner
+// (none to either side in a draw). The one rule every score of a game's end
+// follows: the engine's final scores, the records' results and the tools'
+// labels.
+constexpr int finalDiscMargin(int own, int opp) {
+  const int empties = 64 - own - opp;
+  if (own > opp) return own - opp + empties;
+  if (own < opp) return own - opp - empties;
+  return 0;
+}
+// Black's final margin on `board` (negative when White is ahead).
+int finalBlackMargin(const GameBoard& board);
+
 // Plays (column, row) for the side to move; returns 1 when applied, 0 when
 // illegal (and then nothing changed). Records the move in `moves` when given.
 int applyMove(int column, int row, GameBoard& board, MoveList* moves,

@@ -25,11 +25,7 @@ inline uint64_t shiftDir(uint64_t b, int dir) {
 }
 
 int finalMargin(uint64_t own, uint64_t opp) {
-  int a = popcount(own), b = popcount(opp);
-  int empties = 64 - a - b;
-  if (a > b) return a - b + empties;
-  if (a < b) return a - b - empties;
-  return 0;
+  return finalDiscMargin(popcount(own), popcount(opp));
 }
 
 int negamax(uint64_t own, uint64_t opp, int alpha, int beta, bool passed, uint64_t& nodes) {

@@ -137,8 +137,7 @@ void labelExpertGame(const ExpertGame& game, const ExpertLabelOptions& options,
       if (!over && empties > options.solveEmpties && !asked) continue;
       int moverMargin = 0;
       if (over) {  // the count, empties to the winner
-        const int m = popcount(bits.own) - popcount(bits.opp);
-        moverMargin = m > 0 ? m + empties : m < 0 ? m - empties : 0;
+        moverMargin = finalDiscMargin(popcount(bits.own), popcount(bits.opp));
       } else if (options.engineSolver) {
         const int white = exactWhiteMargin(b);
         moverMargin = b[64] == kWhite ? white : -white;
