@@ -1,6 +1,7 @@
 // Game databases as one list, whichever format holds them.
 #include "records/game_database.h"
 
+#include "base/ascii_text.h"
 #include "records/ggf.h"
 #include "records/record_common.h"
 #include "records/saved_game.h"
@@ -10,14 +11,12 @@ namespace vantel {
 
 namespace {
 
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
   if (part.empty()) return true;
   if (part.size() > text.size()) return false;
   for (size_t i = 0; i + part.size() <= text.size(); ++i) {
     size_t j = 0;
-    while (j < part.size() && lowered(text[i + j]) == lowered(part[j])) ++j;
+    while (j < part.size() && asciiLower(text[i + j]) == asciiLower(part[j])) ++j;
     if (j == part.size()) return true;
   }
   return false;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "records/record_common.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 
@@ -36,17 +37,6 @@ constexpr Rgb kCurrentMove = 0xE02020;
 // Evaluations per tick: a quick look is a two-ply search (a few hundred
 // evaluations) or an exact solve of at most six empty squares.
 constexpr int kQuickLooksPerTick = 3;
-
-// The board after the first k recorded moves, replayed as the game does
-// (a move that does not apply is skipped).
-GameBoard boardAfter(const GameBoard& start, const MoveList& moves, int k) {
-  GameBoard board = start;
-  for (int i = 1; i <= k; ++i) {
-    const int square = moves.squareAt(i);
-    if (square >= 0) applyMove(square % 8, square / 8, board, nullptr);
-  }
-  return board;
-}
 
 }  // namespace
 
@@ -83,7 +73,7 @@ void App::scoreGraphStep() {
   for (int i = 0; i < kQuickLooksPerTick; ++i) {
     const int k = scoreGraph.firstMissing();
     if (k == 0) break;
-    const ScorePoint p = quickScore(boardAfter(game.startBoard, game.moves, k));
+    const ScorePoint p = quickScore(replayRecordedMoves(game.startBoard, game.moves, k));
     scoreGraph.set(k, p.discs, p.kind);
   }
   if (!graphDrawnShown_ || graphDrawnRevision_ != scoreGraph.revision() ||

@@ -126,8 +126,7 @@ void App::panelCommand(int id) {
       platform_.setPanelText(ids::kMoveCounter,
                              "Move " + std::to_string(n) + " of " + std::to_string(recorded));
     lastRecorded_ = recorded;
-    if (countLegalMoves(board, kWhite) == 0 && countLegalMoves(board, kBlack) == 0 &&
-        game.setupState == 0) {
+    if (isGameOver(board) && game.setupState == 0) {
       game.gameOver = 1;
       if (commentEmpty(game, n)) {
         showInfoText(d.black > d.white   ? "BLACK WINS "

@@ -39,6 +39,7 @@
 #include "apps/vantel-cli/cli.h"
 #include "apps/vantel-cli/engine_player.h"
 #include "apps/vantel-cli/line_reader.h"
+#include "base/ascii_text.h"
 #include "records/ggf.h"
 
 namespace vantel::cli {
@@ -166,12 +167,7 @@ class NboardSession {
     return words;
   }
 
-  static std::string printable(const std::string& s) {
-    std::string out;
-    for (char c : s.substr(0, 32))
-      out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-    return out;
-  }
+  static std::string printable(const std::string& s) { return printableExcerpt(s, 32); }
 
   void setGame(const GgfGame& game) {
     game_ = game;
@@ -256,7 +252,7 @@ class NboardSession {
     const int side = board_.sideToMove();
     std::vector<int> legal = legalMoves();
     if (legal.empty()) {
-      status(ggfGameOver(board_) ? "the game is over" : "no legal move: pass");
+      status(isGameOver(board_) ? "the game is over" : "no legal move: pass");
       say("=== PA");
       return;
     }
@@ -316,7 +312,7 @@ class NboardSession {
       GameBoard child = board_;
       playGgfMove(child, m);
       Hint h{sq, 0, "100%", {}};
-      if (ggfGameOver(child)) {
+      if (isGameOver(child)) {
         h.eval = finalMargin(child, side);
       } else {
         // The mover moves again when the opponent must pass.

@@ -85,6 +85,10 @@ int countLegalMoves(const GameBoard& board, int side) {
   return count;
 }
 
+bool isGameOver(const GameBoard& board) {
+  return countLegalMoves(board, kBlack) == 0 && countLegalMoves(board, kWhite) == 0;
+}
+
 DiscCount countDiscs(const GameBoard& board) {
   DiscCount d;
   for (int sq = 0; sq < 64; ++sq) {

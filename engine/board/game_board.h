@@ -68,6 +68,8 @@ int flipsInDirection(int column, int row, int dx, int dy, GameBoard& board, int 
                      bool testOnly);
 int isLegalMove(int column, int row, const GameBoard& board, int side);
 int countLegalMoves(const GameBoard& board, int side);
+// Whether neither side has a legal move: the game is over.
+bool isGameOver(const GameBoard& board);
 
 struct DiscCount {
   int white = 0;
@@ -91,8 +93,7 @@ int finalBlackMargin(const GameBoard& board);
 
 // Plays (column, row) for the side to move; returns 1 when applied, 0 when
 // illegal (and then nothing changed). Records the move in `moves` when given.
-int applyMove(int column, int row, GameBoard& board, MoveList* moves,
-              MoveAppliedHook hook = {});
+int applyMove(int column, int row, GameBoard& board, MoveList* moves, MoveAppliedHook hook = {});
 
 // "f5" style text of a square (lower case); "--" for anything else.
 std::string squareName(int square);

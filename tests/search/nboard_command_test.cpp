@@ -234,7 +234,7 @@ void playWholeGame(const std::string& arguments) {
       "---------------------------O*------*O--------------------------- *];)");
   GameBoard board = initialBoard();
   int moves = 0, passes = 0;
-  while (!ggfGameOver(board)) {
+  while (!isGameOver(board)) {
     GgfMove m;
     if (countLegalMoves(board, board.sideToMove()) == 0) {
       engine.send("move PA");
@@ -377,7 +377,7 @@ TEST_F(NboardCommand, EvalsAreExactMarginsOrProvenVerdictsFromTheMoversSide) {
       ASSERT_EQ(applyMove(h.square % 8, h.square / 8, child, nullptr), 1);
       const int margin = exactMargin(child, side);
       const std::string move = squareName(h.square) + " at " + where;
-      if (exact || ggfGameOver(child)) {
+      if (exact || isGameOver(child)) {
         EXPECT_EQ(h.eval, margin) << move;
         EXPECT_EQ(h.depth, "100%") << move;
         EXPECT_EQ(h.note, "") << move;
