@@ -16,6 +16,7 @@
 // window thread reads while `thinking` is 0 is the complete game.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "records/settings_file.h"
 #include "records/transcript_commands.h"
 #include "ui/game_state_slots.h"
+#include "ui/scale.h"
 #include "ui/score_graph.h"
 
 namespace vantel {
@@ -119,7 +121,14 @@ class App : public WindowHandler {
   int startScale(std::optional<int> commandLine) const;
   // Shows the window at another size at once: pictures, window size, side
   // panel and the menu's check mark follow, and the window is painted again.
+  // A size that does not fit the screen's work area is refused.
   void setBoardScale(int percent);
+  // Whether Options > Board Size offers the size: the window at that size
+  // fits the screen's work area (the smallest size is always offered).
+  bool boardScaleOffered(int percent) const;
+  // Greys out the sizes that are not offered, for the display and frame the
+  // window has now.
+  void updateBoardSizeItems();
   // A dialog template at the current size.
   DialogTemplate atScale(DialogTemplate dialog) const;
 
@@ -263,6 +272,7 @@ class App : public WindowHandler {
   void onPanelCommand(int controlId) override;
   void onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect) override;
   void onFocusChange(bool focused) override;
+  void onWindowPlaced() override;
   void onDestroy() override;
 
  private:
@@ -315,6 +325,10 @@ class App : public WindowHandler {
   int mouseX_ = 0;
   int mouseY_ = 0;
   bool windowOpen_ = false;
+
+  // The board sizes last offered, in the order of kBoardScales.
+  std::array<bool, kBoardScales.size()> scalesOffered_{};
+  bool scalesOfferedKnown_ = false;
 
   // Keyboard cursor and focus.
   int cursorColumn_ = 2;

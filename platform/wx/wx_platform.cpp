@@ -4,10 +4,12 @@
 #include "platform/wx/wx_platform.h"
 
 #include <wx/clipbrd.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/settings.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -99,14 +101,14 @@ bool namesAPattern(const std::string& path) {
   return name.empty() || name.find_first_of("*?") != std::string::npos;
 }
 
-// Runs an open or save dialog. The working directory is kept and restored
-// afterwards, so the data files the program opens by bare name stay where
-// they are whatever the dialog does; a pattern instead of a name shows the
-// dialog again, in the folder the person had chosen.
+// Runs an open or save dialog, in the request's folder. The working
+// directory is kept and restored afterwards, so the data files the program opens by bare name stay
+// where they are whatever the dialog does; a pattern instead of a name shows the dialog again, in
+// the folder the person had chosen.
 std::optional<std::string> runFileDialog(wxWindow* parent, const FileDialogRequest& r, long style,
                                          int* filterIndex = nullptr) {
   const wxString workDir = wxGetCwd();
-  wxString folder;
+  wxString folder = wxp::toWx(r.folder);
   std::optional<std::string> chosen;
   for (;;) {
     wxFileDialog dialog(parent, wxp::toWx(r.title), folder, wxp::toWx(r.initialName), fileFilter(r),
@@ -215,6 +217,7 @@ void WxPlatform::setMenuBar(const std::vector<MenuEntry>& menus) {
   collectAccelerators(menus, impl_->accelerators);
   for (const auto& [id, on] : impl_->wantedChecks)
     if (on) checkMenuItem(id, true);
+  for (const auto& [id, on] : impl_->wantedEnabled) enableMenuItem(id, on);
 }
 
 void WxPlatform::checkMenuItem(int id, bool on) {
@@ -224,6 +227,21 @@ void WxPlatform::checkMenuItem(int id, bool on) {
   if (bar == nullptr) return;
   if (on) makeCheckable(bar, id);
   if (wxMenuItem* item = bar->FindItem(id); item != nullptr && item->IsCheckable()) item->Check(on);
+}
+
+void WxPlatform::enableMenuItem(int id, bool on) {
+  impl_->wantedEnabled[id] = on;
+  if (impl_->frame == nullptr || impl_->destroyed) return;
+  wxMenuBar* bar = impl_->frame->GetMenuBar();
+  if (bar == nullptr) return;
+  if (wxMenuItem* item = bar->FindItem(id); item != nullptr) item->Enable(on);
+}
+
+bool WxPlatform::menuItemEnabled(int id) const {
+  if (impl_->frame == nullptr || impl_->destroyed) return false;
+  wxMenuBar* bar = impl_->frame->GetMenuBar();
+  wxMenuItem* item = bar != nullptr ? bar->FindItem(id) : nullptr;
+  return item != nullptr && item->IsEnabled();
 }
 
 void WxPlatform::setWindowTitle(std::string_view title) {
@@ -302,7 +320,31 @@ void WxPlatform::setPictureScale(int percent) {
 void WxPlatform::resizeMainWindow(int outerWidth, int outerHeight) {
   if (impl_->frame == nullptr || impl_->destroyed) return;
   impl_->frame->SetSize(outerWidth, outerHeight);
+  impl_->frame->sizeRequested();
+  impl_->frame->keepMinimumClientSize();
   impl_->client->repaintAll();
+}
+
+void WxPlatform::setMinimumClientSize(int width, int height) {
+  impl_->minimumClient = {width, height};
+  if (impl_->frame == nullptr || impl_->destroyed) return;
+  impl_->frame->sizeRequested();
+  impl_->frame->keepMinimumClientSize();
+}
+
+PixelSize WxPlatform::windowFrameSize() const {
+  if (impl_->frame == nullptr || impl_->destroyed) return {};
+  const wxSize outer = impl_->frame->GetSize(), client = impl_->frame->GetClientSize();
+  return {std::max(0, outer.x - client.x), std::max(0, outer.y - client.y)};
+}
+
+PixelRect WxPlatform::screenWorkArea() const {
+  int index = wxNOT_FOUND;
+  if (impl_->frame != nullptr && !impl_->destroyed) index = wxDisplay::GetFromWindow(impl_->frame);
+  if (index == wxNOT_FOUND) index = 0;
+  if (static_cast<unsigned>(index) >= wxDisplay::GetCount()) return {};
+  const wxRect r = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
 double WxPlatform::displayScale() const {
@@ -379,6 +421,10 @@ std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& r
   if (named == *path && filterExtension(pattern).empty() && !r.defaultExtension.empty())
     named = withFilterExtension(*path, "*." + r.defaultExtension);
   return named;
+}
+
+std::string WxPlatform::documentsFolder() const {
+  return wxp::fromWx(wxStandardPaths::Get().GetDocumentsDir());
 }
 
 std::optional<size_t> WxPlatform::chooseFromList(const ListChoiceRequest& request) {
@@ -483,6 +529,16 @@ CursorShape WxPlatform::currentCursor() const { return impl_->cursor; }
 std::string WxPlatform::windowTitle() const {
   if (impl_->frame == nullptr || impl_->destroyed) return {};
   return wxp::fromWx(impl_->frame->GetTitle());
+}
+
+std::string WxPlatform::focusedWindow() const {
+  if (impl_->destroyed) return "none";
+  const wxWindow* focus = wxWindow::FindFocus();
+  if (focus == nullptr) return "none";
+  if (focus == impl_->client) return "board";
+  for (const auto& [id, control] : impl_->panelControls.byId)
+    if (control == focus) return "panel " + std::to_string(id);
+  return "other";
 }
 
 }  // namespace vantel
