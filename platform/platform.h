@@ -2,9 +2,10 @@
 // terms: one main window with its paint, timer, mouse and key events, a menu
 // bar of numbered items with check marks, the side panel as a child dialog
 // with numbered controls, modal dialogs built from our templates, bitmaps
-// drawn unscaled, cursors, clipboard text, open and save dialogs, a list to
-// choose from, message boxes, the default beep, the Shift and Ctrl state,
-// keyboard focus, a millisecond clock and thread start.
+// drawn unscaled, cursors, clipboard text, open and save dialogs and the
+// person's documents folder, a list to choose from, message boxes, the
+// default beep, the Shift and Ctrl state, keyboard focus, the screen's work
+// area, a millisecond clock and thread start.
 //
 // No window-system type appears here. platform/wx implements it with
 // wxWidgets, platform/headless without any window system (it records what

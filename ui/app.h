@@ -43,6 +43,8 @@ namespace vantel {
 inline constexpr const char* kMainTitle = "Vantel 3.5 Othello";
 // The preferences key of the board size chosen from the menu (percent).
 inline constexpr const char* kBoardScaleKey = "board_scale";
+// The preferences key of the folder last used for game files.
+inline constexpr const char* kGameFolderKey = "game_folder";
 // The answer to table statistics asked for while the computer thinks.
 inline constexpr const char* kTableBusyText =
     "The table is in use while the computer thinks; ask again when it has stopped.";
@@ -231,6 +233,17 @@ class App : public WindowHandler {
   // File "Open Game Database...": a game of a WTHOR or GGF file, chosen from
   // a filtered list, becomes the current game.
   void openGameDatabase();
+  // The open and save dialogs of game files (games, transcripts,
+  // databases): they start in gameFolder(), and the folder of the file
+  // chosen is remembered for the next one.
+  std::optional<std::string> openGameFileDialog(FileDialogRequest request);
+  std::optional<std::string> saveGameFileDialog(FileDialogRequest request);
+  // The folder last used for game files while it exists, else the person's
+  // documents folder (rather than the program's hidden working folder, where
+  // a dialog would otherwise start); empty when neither is known.
+  std::string gameFolder() const;
+  // Keeps the folder of a game file in the preferences.
+  void rememberGameFolder(const std::string& path);
   // Names, pause and About dialogs, name swaps.
   bool dialogCommand(int id);
   // Develop menu and hidden engine commands.

@@ -37,7 +37,7 @@ ListChoiceRequest gameList(const GameDatabase& db, const std::string& path) {
 }  // namespace
 
 void App::openGameDatabase() {
-  auto path = platform_.openFileDialog(databaseRequest());
+  auto path = openGameFileDialog(databaseRequest());
   if (!path) return;
   GameDatabase db = readGameDatabase(*path);
   if (!db.ok()) showInfoText(databaseDamageText(db));

@@ -8,6 +8,7 @@
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/settings.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -407,24 +408,40 @@ std::optional<std::string> WxPlatform::openFileDialog(const FileDialogRequest& r
   return runFileDialog(impl_->frame, r, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 }
 
-std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& r) {
-  int filterIndex = 0;
-  std::optional<std::string> path =
-      runFileDialog(impl_->frame, r, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, &filterIndex);
-  if (!path) return path;
-  // A name typed without an extension gets the one of the file type chosen
-  // in the dialog, else the default one.
-  std::string pattern = r.pattern;
-  if (filterIndex >= 1 && static_cast<size_t>(filterIndex) <= r.moreFilters.size())
-    pattern = r.moreFilters[static_cast<size_t>(filterIndex) - 1].second;
-  std::string named = withFilterExtension(*path, pattern);
-  if (named == *path && filterExtension(pattern).empty() && !r.defaultExtension.empty())
-    named = withFilterExtension(*path, "*." + r.defaultExtension);
-  return named;
+std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& request) {
+  FileDialogRequest r = request;
+  for (;;) {
+    int filterIndex = 0;
+    std::optional<std::string> path =
+        runFileDialog(impl_->frame, r, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, &filterIndex);
+    if (!path) return path;
+    // The preset name follows the file type chosen in the dialog, and a name
+    // typed without an extension gets that type's, else the default one.
+    std::string pattern = r.pattern;
+    if (filterIndex >= 1 && static_cast<size_t>(filterIndex) <= r.moreFilters.size())
+      pattern = r.moreFilters[static_cast<size_t>(filterIndex) - 1].second;
+    std::string named =
+        withFilterExtension(withPresetNameOfType(*path, r.initialName, pattern), pattern);
+    if (named == *path && filterExtension(pattern).empty() && !r.defaultExtension.empty())
+      named = withFilterExtension(*path, "*." + r.defaultExtension);
+    // The dialog asked before replacing the file it named; a file named here
+    // is asked about now, and No shows the dialog again.
+    if (named == *path || !wxFileExists(wxp::toWx(named))) return named;
+    const wxFileName file(wxp::toWx(named));
+    wxMessageDialog box(impl_->frame,
+                        file.GetFullName() + " already exists.\nDo you want to replace it?",
+                        wxp::toWx(r.title), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    if (box.ShowModal() == wxID_YES) return named;
+    r.folder = wxp::fromWx(file.GetPath());
+    r.initialName = wxp::fromWx(file.GetFullName());
+  }
 }
 
 std::string WxPlatform::documentsFolder() const {
-  return wxp::fromWx(wxStandardPaths::Get().GetDocumentsDir());
+  // The desktop's documents folder where it exists, else the home folder.
+  wxString folder = wxStandardPaths::Get().GetDocumentsDir();
+  if (folder.empty() || !wxDirExists(folder)) folder = wxGetHomeDir();
+  return wxp::fromWx(folder);
 }
 
 std::optional<size_t> WxPlatform::chooseFromList(const ListChoiceRequest& request) {
