@@ -117,6 +117,7 @@ void App::onTimerTick() {
       }
     }
   }
+  sessionStep();
   refreshPanel();
   scoreGraphStep();
 }

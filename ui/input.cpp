@@ -46,6 +46,7 @@ void App::onMouse(MouseAction action, int x, int y) {
   collectThreadResults();
   switch (action) {
     case MouseAction::LeftDown: {
+      ReplacementWatch watch(*this);
       leftHeld_ = true;
       platform_.focusMainWindow();
       if (scoreGraphClick(x, y)) break;
@@ -119,6 +120,7 @@ void App::endSetupFromPanel(int side) {
 
 void App::onKeyDown(int key) {
   collectThreadResults();
+  ReplacementWatch watch(*this);
   if (boardKey(key)) return;
   if ((key >= '1' && key <= '6') || key == '9') {
     engineKey(key);

@@ -205,14 +205,15 @@ TEST(BoardSizeTest, SizesThatDoNotFitTheScreenAreGreyedOut) {
       return s.get("sizes") == "100:1 150:1 200:1 250:0";
     })) << gui.state().get("sizes")
         << " work area " << gui.state().get("workarea");
-    const ProgramState s = gui.state();
-    EXPECT_EQ(s.get("scale"), "200");
-    const std::vector<int> window = s.rect("window");
-    const std::vector<int> work = s.rect("workarea");
-    EXPECT_GE(window[0], work[0]);
-    EXPECT_GE(window[1], work[1]);
-    EXPECT_LE(window[2], work[2]);
-    EXPECT_LE(window[3], work[3]);
+    EXPECT_EQ(gui.state().get("scale"), "200");
+    // The whole window lies in the work area (its place may lag a moment
+    // behind a move the window manager makes).
+    EXPECT_TRUE(gui.waitFor([](const ProgramState& s) {
+      const std::vector<int> window = s.rect("window"), work = s.rect("workarea");
+      return window[0] >= work[0] && window[1] >= work[1] && window[2] <= work[2] &&
+             window[3] <= work[3];
+    })) << gui.state().get("window")
+        << " in " << gui.state().get("workarea");
     expectCellsShow(gui, 200);
     playOneRound(gui, 200);
     gui.key("alt+f");

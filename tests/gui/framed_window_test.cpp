@@ -46,14 +46,17 @@ TEST(FramedWindowTest, TheWholeScoreGraphShowsAtEverySize) {
     gui.key("z");
     for (size_t down = 0; down < i; ++down) gui.key("Down");
     gui.key("Return");
+    // The client area holds what the graph needs, in a window that the
+    // window manager framed: a title bar above the menu bar. (The window's
+    // place may lag a moment behind a move the window manager makes.)
     const int need = clientAreaNeeded(percent).height;
     ASSERT_TRUE(gui.waitFor([&](const ProgramState& s) {
-      return s.get("scale") == std::to_string(percent) && height(s.rect("client")) >= need;
+      const std::vector<int> client = s.rect("client"), window = s.rect("window");
+      return s.get("scale") == std::to_string(percent) && height(client) >= need &&
+             client[1] - window[1] > 30 && client[3] <= window[3];
     })) << gui.state().get("scale")
-        << " client " << gui.state().get("client");
+        << " client " << gui.state().get("client") << " window " << gui.state().get("window");
     const ProgramState s = gui.state();
-    // The window manager framed the window: a title bar above the menu bar.
-    EXPECT_GT(s.rect("client")[1] - s.rect("window")[1], 30) << s.get("window");
 
     const std::vector<int> graph = s.rect("graph");
     ASSERT_GE(graph.size(), 4u);

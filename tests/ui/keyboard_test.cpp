@@ -218,6 +218,7 @@ TEST_F(Keyboard, MenuShortcutsRunTheirItemsAndLeaveTheTextsAlone) {
                                           {ids::kSaveGame, {'S', true}, "Ctrl+S"},
                                           {ids::kExit, {'Q', true}, "Ctrl+Q"},
                                           {ids::kUndoPasteGameState, {'Z', true}, "Ctrl+Z"},
+                                          {ids::kRestoreReplacedGame, {'R', true}, "Ctrl+R"},
                                           {ids::kAbout, {keys::kF1, false}, "F1"}};
   for (const Shortcut& s : expected) {
     EXPECT_EQ(platform.acceleratorCommand(s.key.key, s.key.ctrl), s.id) << s.label;
@@ -226,6 +227,7 @@ TEST_F(Keyboard, MenuShortcutsRunTheirItemsAndLeaveTheTextsAlone) {
   // Without Ctrl the letters keep their meaning; the texts stay as they were.
   EXPECT_EQ(platform.acceleratorCommand('N', false), std::nullopt);
   EXPECT_EQ(platform.acceleratorCommand('Z', false), std::nullopt);
+  EXPECT_EQ(platform.acceleratorCommand('R', false), std::nullopt);
   const MenuEntry& file = platform.menus().at(0);
   EXPECT_EQ(file.children.at(0).text, "&New...");
   EXPECT_EQ(file.children.at(1).text, "&Load...");
