@@ -49,7 +49,7 @@ ListChoiceRequest gameList(const GameDatabase& db, const std::string& path) {
 
 void App::openGameDatabase() {
   ReplacementWatch watch(*this);
-  auto path = platform_.openFileDialog(databaseRequest());
+  auto path = openGameFileDialog(databaseRequest());
   if (!path) return;
   GameDatabase db = readGameDatabase(*path);
   const std::string count = databaseDamageCount(db);

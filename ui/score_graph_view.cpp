@@ -15,15 +15,13 @@
 #include "records/record_common.h"
 #include "ui/app.h"
 #include "ui/ids.h"
+#include "ui/layout.h"
 
 namespace vantel {
 
 namespace {
 
 constexpr const char* kShowScoreGraphKey = "show_score_graph";
-// The free area under the board at the classic size: below the board
-// picture (which ends at y = 348) and left of the side panel.
-constexpr PixelRect kClassicGraphArea{22, 356, 362, 546};
 constexpr Rgb kWindowBackground = 0x444444;
 constexpr Rgb kGraphBackground = 0x7A7A7A;
 constexpr Rgb kGraphFrame = 0x5A5A5A;
@@ -42,11 +40,7 @@ constexpr int kQuickLooksPerTick = 3;
 
 bool App::scoreGraphShown() const { return preferences.getBool(kShowScoreGraphKey, true); }
 
-PixelRect App::scoreGraphArea() const {
-  auto scaled = [this](int v) { return v * scalePercent / 100; };
-  return {scaled(kClassicGraphArea.left), scaled(kClassicGraphArea.top),
-          scaled(kClassicGraphArea.right), scaled(kClassicGraphArea.bottom)};
-}
+PixelRect App::scoreGraphArea() const { return scoreGraphPlace(scalePercent); }
 
 ScoreGraphGeometry App::scoreGraphGeometry() const {
   return {scoreGraphArea(), scoreGraph.moveCount()};

@@ -64,6 +64,10 @@ void App::onPanelCommand(int controlId) {
   collectThreadResults();
   ReplacementWatch watch(*this);
   panelCommand(controlId);
+  // A pressed button took the keyboard focus; the keys belong to the board,
+  // so its cursor shows and the next key plays or browses at once. The info
+  // box keeps the focus that typing into it needs.
+  if (controlId != ids::kInfoBox && windowOpen_) platform_.focusMainWindow();
 }
 
 void App::refreshPanel() { panelCommand(ids::kPanelRefresh); }
