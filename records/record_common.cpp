@@ -71,6 +71,12 @@ FileReadStatus readFileImpl(const std::string& path, size_t maxBytes, bool prefi
     }
     bytes.append(buffer, got);
   }
+  // A read error (a folder opened as a file, a failing disk) is not the end
+  // of the file: nothing of it is taken.
+  if (std::ferror(f) != 0) {
+    bytes.clear();
+    status = FileReadStatus::CannotOpen;
+  }
   std::fclose(f);
   return status;
 }

@@ -21,6 +21,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -45,9 +46,21 @@ std::string narrowPath(const std::wstring& wide) {
 
 long processId() { return static_cast<long>(::GetCurrentProcessId()); }
 
+bool processRunning(long pid) {
+  if (pid <= 0) return false;
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
 bool utcTime(std::time_t t, std::tm& out) { return ::gmtime_s(&out, &t) == 0; }
 
 bool syncToDisk(std::FILE* file) { return ::_commit(::_fileno(file)) == 0; }
+
+void copyPermissions(const std::string&, std::FILE*) {}
 
 // A rename on NTFS is journalled with the folder; there is no handle to
 // flush.
@@ -101,9 +114,24 @@ std::string appDataFolder() {
 
 long processId() { return static_cast<long>(::getpid()); }
 
+bool processRunning(long pid) {
+  if (pid <= 0 || pid != static_cast<long>(static_cast<pid_t>(pid))) return false;
+  // Signal 0 only checks: a process of another user answers EPERM.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 bool utcTime(std::time_t t, std::tm& out) { return ::gmtime_r(&t, &out) != nullptr; }
 
 bool syncToDisk(std::FILE* file) { return ::fsync(::fileno(file)) == 0; }
+
+void copyPermissions(const std::string& model, std::FILE* file) {
+  struct stat st {};
+  if (::stat(model.c_str(), &st) != 0) return;
+  // Only the read, write and execute bits: set-id bits have no place on a
+  // data file. A file system without modes refuses, and the file keeps the
+  // default ones.
+  ::fchmod(::fileno(file), st.st_mode & 0777);
+}
 
 void syncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -16,12 +16,21 @@ namespace vantel::portable {
 
 // The running process's id, for names of temporary files.
 long processId();
+// Whether a process with id `pid` is running (one of another user counts);
+// false only when the system says there is none.
+bool processRunning(long pid);
 
 // The calendar time `t` in UTC, thread-safe. False when it has none.
 bool utcTime(std::time_t t, std::tm& out);
 
 // Pushes a flushed stdio stream's data to the disk. True on success.
 bool syncToDisk(std::FILE* file);
+
+// Gives the open `file` the access permissions of the file at `model`, so a
+// file that replaces another keeps who may read and write it. Nothing to do
+// when `model` is missing, and on Windows (whose only permission, read-only,
+// would forbid the replacing anyway).
+void copyPermissions(const std::string& model, std::FILE* file);
 
 // Makes a rename inside `folder` durable where the system allows it (POSIX
 // syncs the folder's entry; Windows has nothing to do).

@@ -54,8 +54,9 @@ std::string_view asText(const std::vector<uint8_t>& bytes) {
 }
 
 int pack(const std::string& imagePath, const std::string& archivePath) {
-  std::optional<std::vector<uint8_t>> image = readWholeFile(imagePath, kMaxInputFile);
-  if (!image) return runtimeError("cannot read " + imagePath + " (missing or too large)");
+  FileReadError readError;
+  std::optional<std::vector<uint8_t>> image = readWholeFile(imagePath, kMaxInputFile, &readError);
+  if (!image) return runtimeError(readError.message);
   if (image->size() != kCoefficientImageSize) {
     std::fprintf(stderr, "vantel-pwa: note: %s is %zu bytes; a coefficient image is %zu bytes\n",
                  imagePath.c_str(), image->size(), kCoefficientImageSize);
@@ -78,8 +79,10 @@ int pack(const std::string& imagePath, const std::string& archivePath) {
 }
 
 int list(const std::string& archivePath) {
-  std::optional<std::vector<uint8_t>> archive = readWholeFile(archivePath, kMaxInputFile);
-  if (!archive) return runtimeError("cannot read " + archivePath + " (missing or too large)");
+  FileReadError readError;
+  std::optional<std::vector<uint8_t>> archive =
+      readWholeFile(archivePath, kMaxInputFile, &readError);
+  if (!archive) return runtimeError(readError.message);
   std::string error;
   std::optional<std::vector<ArchiveMemberInfo>> members = listArchiveMembers(*archive, &error);
   if (!members) return runtimeError(archivePath + ": " + error);
