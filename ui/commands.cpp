@@ -173,7 +173,7 @@ bool App::dispatchCommand(int id) {
     const int percent = kBoardScales[static_cast<size_t>(id - ids::kBoardSizeFirst)];
     setBoardScale(percent);
     preferences.setInt(kBoardScaleKey, percent);
-    preferences.save(preferencesPath);
+    savePreferences();
     return true;
   }
   if (id >= ids::kSearchThreadsFirst && id <= ids::kSearchThreadsLast) {
@@ -182,7 +182,7 @@ bool App::dispatchCommand(int id) {
       checkMenuItem(i, false);
     checkMenuItem(id, true);
     preferences.setInt(kSearchThreadsKey, searchThreadsChoiceOfItem(id));
-    preferences.save(preferencesPath);
+    savePreferences();
     return true;
   }
   if (id == ids::kToggleTable) {

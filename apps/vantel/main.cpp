@@ -119,7 +119,7 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     std::string saveError;
     if (!saveSettings(app.settings, app.game, kSettingsFileName, &saveError))
       std::fprintf(stderr, "vantel: settings not saved: %s\n", saveError.c_str());
-    if (!app.preferences.save(app.preferencesPath, &saveError))
+    if (!app.writePreferences(saveError))
       std::fprintf(stderr, "vantel: preferences not saved: %s\n", saveError.c_str());
   }
   return exitCode;
