@@ -126,6 +126,8 @@ TEST_F(Installed, InstalledProgramsNeverReadTheSourceTree) {
   const CommandRun without = runInstalled(quoted(damagedCli) + eval, true);
   EXPECT_NE(without.out.find("cannot load pattern weights"), std::string::npos) << without.out;
 
+  // (A short path may be built from immediate values and never appear as
+  // one string; the removed data folder above is the check that counts.)
   const std::string source = VANTEL_SOURCE_DIR;
   std::vector<std::string> programs = {"vantel-cli", "vantel-pwa"};
   if (VANTEL_HAS_GUI) programs.push_back("vantel");
