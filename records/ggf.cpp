@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/game/portable_io.h"
 #include "records/record_common.h"
 
 namespace vantel {
@@ -437,7 +438,7 @@ GgfReading readGgfText(std::string_view text, size_t maxGames) {
 GgfReading readGgfFile(const std::string& path) {
   // Refused by its size before a byte is read.
   std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
+  const auto size = std::filesystem::file_size(portable::pathOf(path), ec);
   if (!ec && size > kGgfFileLimit)
     return {{}, path + " is larger than " + std::to_string(kGgfFileLimit >> 20) + " MB"};
   std::string bytes;

@@ -3,8 +3,8 @@
 // the person types, and the chosen game loaded as Load loads a saved game,
 // with the move counter at its last move. Damage in the file is shown in the
 // info box; the good games before it are still offered.
-#include <filesystem>
 
+#include "engine/game/portable_io.h"
 #include "records/game_database.h"
 #include "ui/app.h"
 #include "ui/ids.h"
@@ -19,7 +19,7 @@ FileDialogRequest databaseRequest() {
 
 ListChoiceRequest gameList(const GameDatabase& db, const std::string& path) {
   ListChoiceRequest request;
-  request.title = "Open Game Database - " + std::filesystem::path(path).filename().string();
+  request.title = "Open Game Database - " + portable::utf8Of(portable::pathOf(path).filename());
   request.filterLabel = "Player or tournament:";
   request.columns = {"No.", "Year", "Black", "White", "Black's discs", "Tournament"};
   request.rows.reserve(db.games.size());

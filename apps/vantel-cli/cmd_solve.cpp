@@ -14,6 +14,7 @@
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
 #include "engine/engine_context.h"
+#include "engine/game/portable_io.h"
 #include "engine/search/driver.h"
 #include "engine/search/parallel_search.h"
 #include "engine/search/search_report.h"
@@ -72,7 +73,7 @@ int runSolve(const std::vector<std::string>& args) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (input != "-") {
-    file.open(input);
+    file.open(portable::pathOf(input));
     if (!file) return runtimeError("cannot open '" + input + "'");
     in = &file;
   }

@@ -6,6 +6,7 @@
 #include <istream>
 
 #include "engine/book/book_line.h"
+#include "engine/game/portable_io.h"
 
 namespace vantel {
 
@@ -44,7 +45,7 @@ void readOpenings(std::istream& in, OpeningNames& openings) {
 }
 
 bool loadOpenings(OpeningNames& openings, const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(portable::pathOf(path));
   if (!in) {
     openings.clear();
     return false;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -57,8 +56,8 @@ long temporaryWriter(std::string_view name, std::string_view target) {
 }  // namespace
 
 void removeStaleTemporaries(const std::string& target) {
-  const fs::path path(target);
-  const std::string name = path.filename().string();
+  const fs::path path = portable::pathOf(target);
+  const std::string name = portable::utf8Of(path.filename());
   if (name.empty()) return;
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
@@ -69,7 +68,7 @@ void removeStaleTemporaries(const std::string& target) {
   fs::directory_iterator it(folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path& entry = it->path();
-    const long writer = temporaryWriter(entry.filename().string(), name);
+    const long writer = temporaryWriter(portable::utf8Of(entry.filename()), name);
     if (writer < 0) continue;
     std::error_code entryError;
     if (!fs::is_regular_file(fs::symlink_status(entry, entryError))) continue;
@@ -91,19 +90,19 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   };
   // Through a symbolic link to the file it names: renaming over the link
   // would put a plain file in its place.
-  const fs::path target = writeTarget(fs::path(path));
+  const fs::path target = writeTarget(portable::pathOf(path));
   if (target.empty()) return fail("cannot write " + path + ": too many levels of symbolic links");
-  removeStaleTemporaries(target.string());
+  removeStaleTemporaries(portable::utf8Of(target));
   fs::path temp = target;
   // The process and a counter name the temporary file, so two writers of
   // one target (two threads, two processes) never share it.
   static std::atomic<unsigned> counter{0};
   temp += kTemporaryMark + std::to_string(portable::processId()) + "." +
           std::to_string(counter.fetch_add(1));
-  std::FILE* f = std::fopen(temp.string().c_str(), "wb");
-  if (f == nullptr) return fail("cannot create " + temp.string());
+  std::FILE* f = portable::openFile(portable::utf8Of(temp), "wb");
+  if (f == nullptr) return fail("cannot create " + portable::utf8Of(temp));
   // Before any byte is written, so that a private file is never readable.
-  portable::copyPermissions(target.string(), f);
+  portable::copyPermissions(portable::utf8Of(target), f);
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fflush(f) == 0) && ok;
   ok = portable::syncToDisk(f) && ok;
@@ -121,7 +120,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   // The rename itself reaches the disk with the folder's entry.
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  portable::syncFolder(folder.string());
+  portable::syncFolder(portable::utf8Of(folder));
   return true;
 }
 
@@ -162,8 +161,9 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, size_
   std::error_code ec;
   // A folder opens on some systems and then fails to read; it is named as
   // what it is.
-  if (fs::is_directory(path, ec)) return fail(false, path + " is a folder, not a file");
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (fs::is_directory(portable::pathOf(path), ec))
+    return fail(false, path + " is a folder, not a file");
+  std::FILE* f = portable::openFile(path, "rb");
   if (f == nullptr) {
     const int code = errno;
     return fail(code == ENOENT,
@@ -197,11 +197,11 @@ std::string sourceDataOfBuild(const fs::path& folder) {
   const fs::path marker = folder / kBuildTreeDataMarker;
   std::error_code ec;
   if (!fs::is_regular_file(marker, ec)) return {};
-  const auto bytes = readWholeFile(marker.string(), 4096);
+  const auto bytes = readWholeFile(portable::utf8Of(marker), 4096);
   if (!bytes) return {};
   std::string dir(bytes->begin(), bytes->end());
   while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
-  if (dir.empty() || !fs::is_directory(dir, ec)) return {};
+  if (dir.empty() || !fs::is_directory(portable::pathOf(dir), ec)) return {};
   return dir;
 }
 
@@ -209,8 +209,8 @@ std::string sourceDataOfBuild(const fs::path& folder) {
 
 std::string shippedDataDir() {
   std::error_code ec;
-  if (const char* env = std::getenv("VANTEL_DATA_DIR"); env != nullptr && *env != '\0') {
-    if (fs::is_directory(env, ec)) return env;
+  if (const std::string env = portable::environmentValue("VANTEL_DATA_DIR"); !env.empty()) {
+    if (fs::is_directory(portable::pathOf(env), ec)) return env;
   }
   // An installed program keeps its data at a fixed place relative to its own
   // folder (../share/vantel under any prefix); a portable copy keeps it in a
@@ -218,22 +218,22 @@ std::string shippedDataDir() {
   // marker file that names the source tree's data folder.
   const std::string exe = portable::executablePath();
   if (exe.empty()) return {};
-  const fs::path dir = fs::path(exe).parent_path();
+  const fs::path dir = portable::pathOf(exe).parent_path();
 #ifdef VANTEL_INSTALL_DATA_RELATIVE
   const fs::path installed = (dir / VANTEL_INSTALL_DATA_RELATIVE).lexically_normal();
-  if (fs::is_directory(installed, ec)) return installed.string();
+  if (fs::is_directory(installed, ec)) return portable::utf8Of(installed);
 #endif
-  if (fs::is_directory(dir / "data", ec)) return (dir / "data").string();
+  if (fs::is_directory(dir / "data", ec)) return portable::utf8Of(dir / "data");
   return sourceDataOfBuild(dir);
 }
 
 std::string resolveDataFile(const std::string& name) {
   std::error_code ec;
-  if (fs::exists(name, ec)) return name;
+  if (fs::exists(portable::pathOf(name), ec)) return name;
   std::string dir = shippedDataDir();
   if (!dir.empty()) {
-    fs::path shipped = fs::path(dir) / name;
-    if (fs::exists(shipped, ec)) return shipped.string();
+    const fs::path shipped = portable::pathOf(dir) / portable::pathOf(name);
+    if (fs::exists(shipped, ec)) return portable::utf8Of(shipped);
   }
   return name;
 }

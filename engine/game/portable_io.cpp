@@ -4,6 +4,7 @@
 #include "engine/game/portable_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #ifdef _WIN32
@@ -19,6 +20,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -32,17 +35,61 @@ namespace vantel::portable {
 
 namespace {
 
-// A path from a wide Windows call in the narrow form the rest of the program
-// uses; empty when it has no narrow form.
-std::string narrowPath(const std::wstring& wide) {
-  try {
-    return std::filesystem::path(wide).string();
-  } catch (const std::exception&) {
-    return {};
-  }
+// Wide text from Windows in UTF-8; empty when it is not valid UTF-16.
+std::string utf8OfWide(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
+                            static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string out(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
+                        out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+// UTF-8 text as wide text for Windows; invalid sequences become U+FFFD.
+std::wstring wideOfUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+  return out;
 }
 
 }  // namespace
+
+std::filesystem::path pathOf(std::string_view utf8) {
+  return std::filesystem::path(wideOfUtf8(utf8));
+}
+
+std::string utf8Of(const std::filesystem::path& path) { return utf8OfWide(path.native()); }
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+  return ::_wfopen(pathOf(path).c_str(), wideOfUtf8(mode).c_str());
+}
+
+std::string environmentValue(const char* name) {
+  const wchar_t* value = ::_wgetenv(wideOfUtf8(name).c_str());
+  return value == nullptr ? std::string() : utf8OfWide(value);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  std::vector<std::string> out;
+  int count = 0;
+  if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) out.push_back(utf8OfWide(wide[i]));
+    ::LocalFree(wide);
+    // The runtime's own split (argv) is the reference for the count: both
+    // follow the same quoting rules.
+    if (count == argc) return out;
+    out.clear();
+  }
+  for (int i = 1; i < argc; ++i) out.emplace_back(argv[i]);
+  return out;
+}
 
 long processId() { return static_cast<long>(::GetCurrentProcessId()); }
 
@@ -68,7 +115,7 @@ void syncFolder(const std::string&) {}
 
 int openForAppend(const std::string& path) {
   int handle = -1;
-  const std::wstring wide = std::filesystem::path(path).wstring();
+  const std::wstring wide = wideOfUtf8(path);
   if (::_wsopen_s(&handle, wide.c_str(),
                   _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                   _S_IREAD | _S_IWRITE) != 0)
@@ -101,16 +148,29 @@ std::string executablePath() {
     if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);
   }
-  return narrowPath(buffer);
+  return utf8OfWide(buffer);
 }
 
-std::string appDataFolder() {
-  const wchar_t* value = ::_wgetenv(L"APPDATA");
-  if (value == nullptr || *value == L'\0') return {};
-  return narrowPath(value);
-}
+std::string appDataFolder() { return environmentValue("APPDATA"); }
 
 #else
+
+std::filesystem::path pathOf(std::string_view utf8) { return std::filesystem::path(utf8); }
+
+std::string utf8Of(const std::filesystem::path& path) { return path.string(); }
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
 
 long processId() { return static_cast<long>(::getpid()); }
 

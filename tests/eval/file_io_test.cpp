@@ -140,7 +140,8 @@ TEST_F(FileIo, AWriteRemovesTheStaleTemporariesOfItsTarget) {
   // A folder of that name is nobody's temporary file.
   const std::string folder = "t.bin.tmp" + gone + ".10";
   fs::create_directory(dir_ / folder);
-  fs::last_write_time(dir_ / folder, now - hours(48));
+  std::error_code ec;  // Windows keeps no settable time on a folder: it stays new there
+  fs::last_write_time(dir_ / folder, now - hours(48), ec);
 
   ASSERT_TRUE(writeFileAtomically(path("t.bin"), "new"));
   EXPECT_EQ(contents("t.bin"), "new");

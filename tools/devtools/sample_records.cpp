@@ -2,6 +2,7 @@
 #include "tools/devtools/sample_records.h"
 
 #include "engine/game/file_io.h"
+#include "engine/game/portable_io.h"
 
 namespace vantel {
 
@@ -48,7 +49,7 @@ SampleReader::~SampleReader() { close(); }
 
 bool SampleReader::open(const std::string& path) {
   close();
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = portable::openFile(path, "rb");
   return file_ != nullptr;
 }
 

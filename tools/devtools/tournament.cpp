@@ -7,6 +7,7 @@
 #include "engine/book/book.h"
 #include "engine/book/book_use.h"
 #include "engine/game/file_io.h"
+#include "engine/game/portable_io.h"
 #include "engine/search/driver.h"
 #include "records/position_inputs.h"
 #include "records/record_common.h"
@@ -120,7 +121,7 @@ TournamentJob::TournamentJob(EngineContext& ctx, const Settings& settings, Optio
         consultBook(openingBook(), work_, copy, colour, root, depthLimit, ctx_.eval.random));
   };
   // A new, empty "tourney.txt".
-  std::FILE* f = std::fopen(toolFilePath(options_.directory, kTourneyFileName).c_str(), "wb");
+  std::FILE* f = portable::openFile(toolFilePath(options_.directory, kTourneyFileName), "wb");
   if (f == nullptr || std::fclose(f) != 0) {
     writeFailed_ = true;
     problem_ = std::string("Cannot create ") + kTourneyFileName;

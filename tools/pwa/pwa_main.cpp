@@ -19,6 +19,7 @@
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
 #include "engine/game/file_io.h"
+#include "engine/game/portable_io.h"
 #include "vantel_version.h"
 
 namespace {
@@ -102,7 +103,7 @@ int unpack(const std::string& archivePath, const std::string& outPath) {
   ArchiveDecoder decoder;
   const int result = decoder.readFile(archivePath, image, &decoded);
   if (result == -1) {
-    std::FILE* probe = std::fopen(archivePath.c_str(), "rb");
+    std::FILE* probe = vantel::portable::openFile(archivePath, "rb");
     if (probe == nullptr) return runtimeError("cannot open " + archivePath);
     std::fclose(probe);
     return runtimeError(archivePath + " is not a valid archive file");
@@ -127,30 +128,32 @@ int main(int argc, char** argv) {
   // The reader's own messages and progress dots would mix with this tool's
   // output; the tool reports failures itself.
   vantel::setArchiveReportStream(nullptr);
-  if (argc < 2) return usage();
+  // UTF-8 on every system, like every path in the program.
+  const std::vector<std::string> args = vantel::portable::commandLineArguments(argc, argv);
+  if (args.empty()) return usage();
   // --help and --version answer wherever they stand.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (arg == "--version") {
       std::printf("vantel-pwa %s\n", vantel::kVantelVersion);
       return 0;
     }
   }
-  const std::string command = argv[1];
+  const std::string& command = args[0];
   if (command == "pack") {
-    if (argc != 4) return usage("pack takes IMAGE and ARCHIVE");
-    return pack(argv[2], argv[3]);
+    if (args.size() != 3) return usage("pack takes IMAGE and ARCHIVE");
+    return pack(args[1], args[2]);
   }
   if (command == "list") {
-    if (argc != 3) return usage("list takes ARCHIVE");
-    return list(argv[2]);
+    if (args.size() != 2) return usage("list takes ARCHIVE");
+    return list(args[1]);
   }
   if (command == "unpack") {
-    if (argc != 4) return usage("unpack takes ARCHIVE and OUT");
-    return unpack(argv[2], argv[3]);
+    if (args.size() != 3) return usage("unpack takes ARCHIVE and OUT");
+    return unpack(args[1], args[2]);
   }
   if (command == "help") {
     std::fputs(kUsage, stdout);
