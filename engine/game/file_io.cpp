@@ -101,7 +101,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
           std::to_string(counter.fetch_add(1));
   std::FILE* f = portable::openFile(portable::utf8Of(temp), "wb");
   if (f == nullptr) return fail("cannot create " + portable::utf8Of(temp));
-  // Before any byte is written, so that a private file is never readable.
+  // The old file's permissions, given before any byte is written.
   portable::copyPermissions(portable::utf8Of(target), f);
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fflush(f) == 0) && ok;
