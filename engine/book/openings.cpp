@@ -5,6 +5,7 @@
 #include <fstream>
 #include <istream>
 
+#include "base/portable_io.h"
 #include "engine/book/book_line.h"
 
 namespace vantel {
@@ -44,7 +45,7 @@ void readOpenings(std::istream& in, OpeningNames& openings) {
 }
 
 bool loadOpenings(OpeningNames& openings, const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(portable::pathOf(path));
   if (!in) {
     openings.clear();
     return false;
