@@ -19,6 +19,7 @@
 #include "engine/eval/weight_archive.h"
 #include "engine/game/current_game.h"
 #include "records/saved_game.h"
+#include "ui/saved_game_commands.h"
 #include "records/wthor.h"
 #include "tests/records/records_test_util.h"
 

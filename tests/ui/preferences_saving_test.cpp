@@ -9,7 +9,7 @@
 
 #include "records/preferences.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/scale.h"
+#include "platform/board_scale.h"
 #include "ui/search_threads.h"
 
 namespace vantel::testing {
