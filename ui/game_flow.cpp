@@ -117,6 +117,8 @@ void App::onTimerTick() {
       }
     }
   }
+  // The thinking notice lasts while board input is refused.
+  if (!computerIsMoving() && !replyUnseen_) clearThinkingNotice();
   refreshPanel();
   scoreGraphStep();
 }

@@ -1,0 +1,43 @@
+// Edit "Paste Move List": a game passed around as its moves alone
+// ("f5d6c3d3c4f4", "1. f5 d6 2. c3 d3", one move a line) becomes the current
+// game. The clipboard copy writes exactly such a list, so the two round-trip
+// at every length; the transcript paste wants a long line before it trusts
+// arbitrary text, this one takes only a text that is a move list as a whole.
+#include "records/move_list_text.h"
+#include "ui/app.h"
+#include "ui/ids.h"
+
+namespace vantel {
+
+void App::pasteMoveList() {
+  const std::optional<std::string> text = platform_.clipboardText();
+  if (!text) {
+    showInfoText("No text data found on Clipboard");
+    return;
+  }
+  const MoveListReading reading = readMoveListText(*text);
+  if (!reading.ok) {
+    showInfoText("Not a move list: " + reading.error + ". The game is unchanged.");
+    return;
+  }
+  // As every replacement of the game: the thread must not see it change.
+  stopThinkingAndWait();
+  game.startBoard = initialBoard();
+  game.moves = moveListOfReading(reading);
+  gameReplaced();
+  replayToCurrentMove();
+  redrawBoard(game.board);
+  // The panel first shows what it shows after any move (counter, result,
+  // opening, pass); the confirmation goes above that.
+  refreshPanel();
+  const size_t count = reading.squares.size();
+  std::string shown =
+      "Move list read: " + std::to_string(count) + (count == 1 ? " move." : " moves.");
+  if (windowOpen_) {
+    const std::string below = platform_.panelText(ids::kInfoBox);
+    if (!below.empty()) shown += " \r\n" + below;
+  }
+  showInfoText(shown);
+}
+
+}  // namespace vantel
