@@ -46,6 +46,7 @@ GameDatabase fromWthor(const std::string& path) {
   }
   for (std::string* error : {&reading.error, &reading.namesError})
     if (!error->empty()) db.errors.push_back(std::move(*error));
+  db.damagedGames = reading.damagedGames;
   return db;
 }
 
@@ -66,6 +67,7 @@ GameDatabase fromGgf(const std::string& path) {
   GameDatabase db;
   for (const std::string& damage : reading.damagedGames) db.errors.push_back(path + ": " + damage);
   if (!reading.error.empty()) db.errors.push_back(path + ": " + reading.error);
+  db.damagedGames = reading.damagedGames.size();
   db.games.reserve(reading.games.size());
   for (size_t i = 0; i < reading.games.size(); ++i) {
     const GgfGame& g = reading.games[i];
@@ -120,6 +122,12 @@ std::string databaseDamageText(const GameDatabase& db) {
   if (shown < db.errors.size())
     text += "; and " + std::to_string(db.errors.size() - shown) + " more";
   return text;
+}
+
+std::string databaseDamageCount(const GameDatabase& db) {
+  if (db.damagedGames == 0) return {};
+  return std::to_string(db.damagedGames) + " of " +
+         std::to_string(db.games.size() + db.damagedGames) + " games damaged";
 }
 
 bool databaseGameMatches(const DatabaseGame& game, std::string_view filter) {

@@ -37,6 +37,11 @@ struct GameDatabase {
   // One line for each damage found, naming the file: every damaged game left
   // out, a damaged name file, what ended the reading early. Empty when none.
   std::vector<std::string> errors;
+  // Games of the file that are not offered because they are damaged or
+  // missing (a WTHOR file cut short loses the games its header counts past
+  // the cut). Damage that loses no game (a name file, bytes after the last
+  // game) counts none.
+  size_t damagedGames = 0;
 
   bool ok() const { return errors.empty(); }
 };
@@ -50,6 +55,10 @@ GameDatabase readGameDatabase(const std::string& path);
 // The damage of a database in one line for the info box: the first fault in
 // full, then the others while the line stays short, then how many more.
 std::string databaseDamageText(const GameDatabase& db);
+
+// "12 of 22 games damaged": how many of the file's games are not offered;
+// empty when no game was lost.
+std::string databaseDamageCount(const GameDatabase& db);
 
 // Whether a player or the tournament contains `filter` (ASCII letters in any
 // case); an empty filter takes every game.

@@ -162,6 +162,10 @@ WthorReading parseWthorGames(std::string_view bytes, std::string_view fileName) 
   size_t whole = body / kWthorGameBytes;
   size_t counted = h.gameCount;
   size_t readable = std::min(whole, counted);
+  // The games lost to damage are those the header counts past the good
+  // ones, unless the count itself is beyond any file this reader takes.
+  const size_t claimed =
+      counted <= (kWthorFileLimit - kWthorHeaderBytes) / kWthorGameBytes ? counted : whole;
   reading.games.reserve(readable);
   for (size_t i = 0; i < readable; ++i) {
     std::string_view record =
@@ -170,11 +174,13 @@ WthorReading parseWthorGames(std::string_view bytes, std::string_view fileName) 
     std::string what = decodeGame(record, h.year, game);
     if (!what.empty()) {
       reading.error = recordError(fileName, i + 1, what);
+      reading.damagedGames = claimed - i;
       return reading;
     }
     reading.games.push_back(std::move(game));
   }
   if (counted > whole) {
+    reading.damagedGames = claimed - whole;
     reading.error = recordError(fileName, whole + 1,
                                 "the file ends inside or before it (the header counts " +
                                     std::to_string(counted) + " games, the file holds " +

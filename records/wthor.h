@@ -70,6 +70,9 @@ struct WthorReading {
   std::string error;
   // Damage found in a name file; names past it are unknown.
   std::string namesError;
+  // Games the header counts that were not read: the damaged record and all
+  // after it, or the records missing from a file cut short.
+  size_t damagedGames = 0;
 
   bool ok() const { return error.empty() && namesError.empty(); }
 };

@@ -71,20 +71,30 @@ vantel_windows_build_wx() {
     (cd "$src_root" && apt-get source -qq "$VANTEL_WX_VERSION_PACKAGE")
     src="$(find "$src_root" -maxdepth 1 -type d -name 'wxwidgets3.2-*' | head -n 1)"
   fi
-  rm -rf "$build" "$VANTEL_WX_PREFIX"
-  mkdir -p "$build"
-  echo "Building wxWidgets for Windows into $VANTEL_WX_PREFIX (takes a while, once)" >&2
+  # A build that was interrupted (a session that ended, a machine turned off)
+  # goes on where it stopped when it was configured the same way.
+  local options=(--prefix="$VANTEL_WX_PREFIX" --host=x86_64-w64-mingw32 --build=x86_64-linux-gnu \
+    --with-msw --disable-shared --disable-debug --enable-unicode \
+    --with-zlib=sys --without-libpng --without-libjpeg --without-libtiff --without-liblzma \
+    --without-libcurl --without-opengl --without-libmspack --without-sdl \
+    --with-expat=no --with-regex=no --without-nanosvg \
+    --disable-webview --disable-mediactrl --disable-stc --disable-richtext --disable-html \
+    --disable-xrc --disable-aui --disable-propgrid --disable-ribbon --disable-svg \
+    --disable-sound --disable-webrequest --disable-secretstore)
+  local signature="$src ${options[*]}"
+  if [ -f "$build/Makefile" ] && [ "$(cat "$build/.vantel-configured" 2>/dev/null)" = "$signature" ]; then
+    echo "Resuming the build of wxWidgets for Windows in $build" >&2
+  else
+    rm -rf "$build"
+    mkdir -p "$build"
+    echo "Building wxWidgets for Windows into $VANTEL_WX_PREFIX (takes a while, once)" >&2
+    (cd "$build" && "$src/configure" "${options[@]}" >configure.log 2>&1) ||
+      { tail -n 30 "$build/configure.log" >&2; return 1; }
+    printf '%s' "$signature" >"$build/.vantel-configured"
+  fi
+  rm -rf "$VANTEL_WX_PREFIX"
   (
     cd "$build"
-    "$src/configure" --prefix="$VANTEL_WX_PREFIX" --host=x86_64-w64-mingw32 --build=x86_64-linux-gnu \
-      --with-msw --disable-shared --disable-debug --enable-unicode \
-      --with-zlib=sys --without-libpng --without-libjpeg --without-libtiff --without-liblzma \
-      --without-libcurl --without-opengl --without-libmspack --without-sdl \
-      --with-expat=no --with-regex=no --without-nanosvg \
-      --disable-webview --disable-mediactrl --disable-stc --disable-richtext --disable-html \
-      --disable-xrc --disable-aui --disable-propgrid --disable-ribbon --disable-svg \
-      --disable-sound --disable-webrequest --disable-secretstore \
-      >configure.log 2>&1 || { tail -n 30 configure.log >&2; return 1; }
     nice -n 5 make -j2 >make.log 2>&1 || { tail -n 40 make.log >&2; return 1; }
     make install >install.log 2>&1 || { tail -n 20 install.log >&2; return 1; }
   ) || return 1

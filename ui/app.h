@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/engine_context.h"
 #include "engine/game/current_game.h"
@@ -34,6 +35,7 @@
 #include "records/settings_file.h"
 #include "records/transcript_commands.h"
 #include "ui/game_state_slots.h"
+#include "ui/replaced_game.h"
 #include "ui/score_graph.h"
 
 namespace vantel {
@@ -171,6 +173,24 @@ class App : public WindowHandler {
   void pasteGameState(int slot);
   void undoPasteGameState();
 
+  // --- Replaced game and last session -------------------------------------
+  // Edit "Restore Replaced Game": brings back the game that the latest
+  // replacement took away, and keeps the game it replaces in its place, so
+  // that the command again swaps back.
+  void restoreReplacedGame();
+  bool hasReplacedGame() const { return replaced_.has_value(); }
+  // File "Restore Last Session": the game the session file held when the
+  // window opened.
+  void restoreLastSession();
+  // Where the session is kept: the program sets kSessionFileName (in the
+  // working directory); empty keeps none. Read when the window opens.
+  std::string sessionPath;
+  // Writes the session now (when the game holds anything); false with a
+  // reason when the file could not be written.
+  bool writeSession(std::string* error = nullptr);
+  // Why the session could not be written at Exit; empty when it was.
+  const std::string& sessionExitError() const { return sessionExitError_; }
+
   // --- Display operations ------------------------------------------------
   void redrawBoard(const GameBoard& board);
   void animationStep();
@@ -249,6 +269,8 @@ class App : public WindowHandler {
   bool engineKey(int key);
   // The callbacks through which the record commands show their results.
   RecordUi recordUi();
+  // The window's title as last set.
+  const std::string& windowTitle() const { return title_; }
   // Save and Export take the names from the panel's name fields.
   void namesFromPanel();
   void logGameKey();
@@ -285,6 +307,28 @@ class App : public WindowHandler {
   void onDestroy() override;
 
  private:
+  // Around every command, key, click and panel button: a game the event
+  // replaces is kept for Restore Replaced Game, and the info box says once
+  // what was removed. Only the outermost watch of nested events counts.
+  class ReplacementWatch {
+   public:
+    explicit ReplacementWatch(App& app) : app_(app) { app_.beginReplacementWatch(); }
+    ~ReplacementWatch() { app_.endReplacementWatch(); }
+    ReplacementWatch(const ReplacementWatch&) = delete;
+    ReplacementWatch& operator=(const ReplacementWatch&) = delete;
+
+   private:
+    App& app_;
+  };
+  void beginReplacementWatch();
+  void endReplacementWatch();
+  // Shown by the next panel refresh, after the texts the refresh itself
+  // shows (the start text, the opening, the result), so that it is seen.
+  void addNotice(const std::string& line);
+  void readLastSession();
+  // Each tick: writes the session when the game changed since the last write.
+  void sessionStep();
+
   void thinkingThread(ThinkJob job);
   int runDriver(const ThinkJob& job);
   // The driver's book step, answered from the job's copy of the game.
@@ -357,6 +401,34 @@ class App : public WindowHandler {
   int cursorColumn_ = 2;
   int cursorRow_ = 3;
   bool boardFocused_ = false;
+  // The replaced game and what the info box is to say about it.
+  std::optional<ReplacedGame> replaced_;
+  int watchDepth_ = 0;
+  SavedGame watchedGame_;
+  std::string watchedTitle_;
+  // The latest message of a record command during the watched event.
+  std::string commandMessage_;
+  // Further lines for the notice of the watched event.
+  std::vector<std::string> noticeLines_;
+  // Set by the pastes that have their own way back (the game-state slots'
+  // undo copy) and by the restore itself.
+  bool replacementHandled_ = false;
+  std::string pendingNotice_;
+  std::string title_ = kMainTitle;
+
+  // The session file: the game it held at start-up (or why it could not be
+  // read), and what was last written.
+  std::optional<SavedGame> lastSession_;
+  std::string lastSessionError_;
+  bool sessionWritten_ = false;
+  GameBoard sessionStart_{};
+  MoveList sessionMoves_{};
+  std::string sessionBlack_;
+  std::string sessionWhite_;
+  int64_t sessionWrittenMs_ = 0;
+  bool sessionFailureReported_ = false;
+  std::string sessionExitError_;
+
   // What the score graph showed when last drawn.
   uint64_t graphDrawnRevision_ = ~uint64_t{0};
   int graphDrawnCurrent_ = -1;

@@ -44,6 +44,7 @@ void App::applyLevel(int id) {
 
 bool App::dispatchCommand(int id) {
   if (usesEngineTables(id) && game.thinking) return true;
+  ReplacementWatch watch(*this);
   switch (id) {
     case ids::kNewGame:
       newGameCommand();
@@ -110,6 +111,12 @@ bool App::dispatchCommand(int id) {
       return true;
     case ids::kUndoPasteGameState:
       undoPasteGameState();
+      return true;
+    case ids::kRestoreReplacedGame:
+      restoreReplacedGame();
+      return true;
+    case ids::kRestoreLastSession:
+      restoreLastSession();
       return true;
     case ids::kSolvePerfect:
       solveAndPlay(ThinkKind::SolvePerfect);

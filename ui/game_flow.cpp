@@ -117,6 +117,7 @@ void App::onTimerTick() {
       }
     }
   }
+  sessionStep();
   // The thinking notice lasts while board input is refused.
   if (!computerIsMoving() && !replyUnseen_) clearThinkingNotice();
   refreshPanel();

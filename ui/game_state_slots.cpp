@@ -26,6 +26,8 @@ void App::storeGameState(int slot) {
 }
 
 void App::pasteGameState(int slot) {
+  // The undo copy is the way back from a paste.
+  replacementHandled_ = true;
   if (slot < 0 || slot >= kGameStateSlotCount || slots.slots[static_cast<size_t>(slot)].isEmpty()) {
     showInfoText("No Game State to Paste.");
     return;
@@ -38,6 +40,7 @@ void App::pasteGameState(int slot) {
 }
 
 void App::undoPasteGameState() {
+  replacementHandled_ = true;
   if (slots.undo.isEmpty()) {
     showInfoText("No Paste to Undo.");
     return;

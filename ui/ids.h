@@ -74,6 +74,9 @@ constexpr int kPerft = 2956;
 constexpr int kFileSystemGame = 2958;
 constexpr int kTableInfo = 2977;
 constexpr int kOpenGameDatabase = 3001;
+// The ways back: Edit "Restore Replaced Game", File "Restore Last Session".
+constexpr int kRestoreReplacedGame = 3020;
+constexpr int kRestoreLastSession = 3021;
 constexpr int kBoardSizeFirst = 3100;  // 3100 + the size's place in kBoardScales
 constexpr int kBoardSizeLast = 3103;
 // Brain > Search Threads: 1, 2, 4, 8, All Cores (ui/search_threads.h).

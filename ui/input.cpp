@@ -69,6 +69,7 @@ void App::onMouse(MouseAction action, int x, int y) {
   collectThreadResults();
   switch (action) {
     case MouseAction::LeftDown: {
+      ReplacementWatch watch(*this);
       leftHeld_ = true;
       platform_.focusMainWindow();
       if (scoreGraphClick(x, y)) break;
@@ -144,6 +145,7 @@ void App::endSetupFromPanel(int side) {
 void App::onKeyDown(int key) {
   eventFoundComputerMoving_ = computerIsMoving();
   collectThreadResults();
+  ReplacementWatch watch(*this);
   const bool board = boardKey(key);
   eventFoundComputerMoving_ = false;
   if (board) return;

@@ -10,18 +10,23 @@
 namespace vantel {
 
 void App::pasteMoveList() {
+  // The messages go through the record commands' channel, so that the note
+  // on the game it replaced comes below them rather than over them.
+  const RecordUi ui = recordUi();
   const std::optional<std::string> text = platform_.clipboardText();
   if (!text) {
-    showInfoText("No text data found on Clipboard");
+    ui.callShowInfoText("No text data found on Clipboard");
     return;
   }
   const MoveListReading reading = readMoveListText(*text);
   if (!reading.ok) {
-    showInfoText("Not a move list: " + reading.error + ". The game is unchanged.");
+    ui.callShowInfoText("Not a move list: " + reading.error + ". The game is unchanged.");
     return;
   }
   // As every replacement of the game: the thread must not see it change.
   stopThinkingAndWait();
+  // A board being set up by hand is given up for the pasted game.
+  game.setupState = 0;
   game.startBoard = initialBoard();
   game.moves = moveListOfReading(reading);
   gameReplaced();
@@ -37,7 +42,7 @@ void App::pasteMoveList() {
     const std::string below = platform_.panelText(ids::kInfoBox);
     if (!below.empty()) shown += " \r\n" + below;
   }
-  showInfoText(shown);
+  ui.callShowInfoText(shown);
 }
 
 }  // namespace vantel

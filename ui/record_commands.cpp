@@ -34,7 +34,10 @@ RecordUi App::recordUi() {
   ui.resetGame = [this] { resetGame(); };
   ui.replayToCurrentMove = [this] { replayToCurrentMove(); };
   ui.redrawBoard = [this] { redrawBoard(game.board); };
-  ui.showInfoText = [this](const std::string& text) { showInfoText(text); };
+  ui.showInfoText = [this](const std::string& text) {
+    showInfoText(text);
+    commandMessage_ = text;
+  };
   ui.showPlayerNames = [this] {
     if (!windowOpen_) return;
     platform_.setPanelText(ids::kWhiteName, game.whiteName.str());

@@ -63,6 +63,7 @@ void App::onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect)
 
 void App::onPanelCommand(int controlId) {
   collectThreadResults();
+  ReplacementWatch watch(*this);
   panelCommand(controlId);
 }
 
@@ -152,6 +153,11 @@ void App::panelCommand(int id) {
   if (d.black != lastBlack_) {
     lastBlack_ = d.black;
     if (windowOpen_) platform_.setPanelText(ids::kBlackDiscs, "Discs : " + std::to_string(d.black));
+  }
+  // What a replacement removed, after the texts above.
+  if (!pendingNotice_.empty()) {
+    showInfoText(pendingNotice_);
+    pendingNotice_.clear();
   }
 }
 

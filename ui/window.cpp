@@ -42,6 +42,8 @@ int timeItem(int minutes) {
 
 bool App::openWindow(const std::string& startGamePath) {
   if (!isBoardScale(scalePercent)) scalePercent = kClassicScale;
+  // Before anything can write the session file again.
+  readLastSession();
   if (!platform_.createMainWindow(kMainTitle, mainWindowWidth(scalePercent),
                                   mainWindowHeight(scalePercent), *this))
     return false;
@@ -120,6 +122,7 @@ void App::checkMenuItem(int id, bool on) {
 }
 
 void App::setWindowTitle(std::string_view title) {
+  title_ = std::string(title);
   if (windowOpen_) platform_.setWindowTitle(title);
 }
 
@@ -130,9 +133,14 @@ void App::onTimer(int timerId) {
 
 void App::onDestroy() {
   // The settings file is saved by the program's shut-down; a running search
-  // is asked to stop so that it ends with the process.
+  // is asked to stop so that it ends with the process. The game goes to the
+  // session file (a move the computer has not handed over yet is not part
+  // of it).
   game.stopRequest = 1;
   windowOpen_ = false;
+  sessionExitError_.clear();
+  std::string error;
+  if (!writeSession(&error)) sessionExitError_ = error.empty() ? sessionPath : error;
 }
 
 }  // namespace vantel

@@ -5,7 +5,7 @@
 // game named on the command line, then the engine's tables (a missing book
 // or weight archive is reported in a message box and the program carries
 // on). The message loop runs until the window closes; the settings are
-// saved on the way out.
+// saved on the way out, and the game goes to the session file.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +95,8 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     if (loadSettings(app.settings, app.game) && !app.game.defaultName.empty())
       app.game.humanName = app.game.defaultName;
     app.preferencesPath = preferencesPathBeside(app.settingsPath);
+    // The game of the last run, and the game kept for the next one.
+    app.sessionPath = kSessionFileName;
     app.preferences.load(app.preferencesPath);
     // --scale holds for this run only: it is not written to the preferences.
     app.scalePercent = app.startScale(
@@ -116,6 +118,9 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     if (stateFile) stateFile->update();
     exitCode = platform->runMessageLoop();
 
+    if (!app.sessionExitError().empty())
+      std::fprintf(stderr, "vantel: the game was not kept for the next start: %s\n",
+                   app.sessionExitError().c_str());
     std::string saveError;
     if (!saveSettings(app.settings, app.game, kSettingsFileName, &saveError))
       std::fprintf(stderr, "vantel: settings not saved: %s\n", saveError.c_str());

@@ -156,25 +156,28 @@ TEST(WthorReader, DamagedGameFiles) {
     std::string bytes;
     size_t games;       // good games kept
     std::string error;  // expected in the message, after "<file>: "
+    size_t damaged;     // games counted by the header and not read
   };
   std::vector<Case> cases = {
-      {"empty file", "", 0, "shorter than the 16-byte header"},
-      {"header cut", good.substr(0, 10), 0, "shorter than the 16-byte header"},
+      {"empty file", "", 0, "shorter than the 16-byte header", 0},
+      {"header cut", good.substr(0, 10), 0, "shorter than the 16-byte header", 0},
       {"cut inside game 11", good.substr(0, recordAt(10) + 30), 10,
        "record 11: the file ends inside or before it (the header counts 49 games, the file "
-       "holds 10)"},
-      {"count above the records", withCount(60), 49, "record 50: the file ends inside"},
-      {"count near 2^32", withCount(0xFFFFFFFFu), 49, "record 50: the file ends inside"},
-      {"count below the records", withCount(5), 5, "record 6: data beyond the 5 games"},
-      {"stray bytes at the end", good + "xy", 49, "record 50: data beyond the 49 games"},
+       "holds 10)",
+       39},
+      {"count above the records", withCount(60), 49, "record 50: the file ends inside", 11},
+      // A count no readable file could hold is no count of lost games.
+      {"count near 2^32", withCount(0xFFFFFFFFu), 49, "record 50: the file ends inside", 0},
+      {"count below the records", withCount(5), 5, "record 6: data beyond the 5 games", 0},
+      {"stray bytes at the end", good + "xy", 49, "record 50: data beyond the 49 games", 0},
       {"byte that is no square", withMove(6, 9, 99), 6,
-       "record 7: move 10: byte 99 is not a square"},
-      {"column 0", withMove(6, 9, 40), 6, "record 7: move 10: byte 40 is not a square"},
-      {"illegal first move", withMove(2, 0, 11), 2, "record 3: move 1 (a1) is not legal"},
-      {"moves out of order", swapped, 1, "record 2: move 1 (f6) is not legal"},
-      {"move after the end", withMove(3, 49, 0), 3, "record 4: move 51: a move after the end"},
-      {"disc count above 64", overfull, 3, "record 4: Black's disc count 65 exceeds 64"},
-      {"board size 10", boardSize, 0, "board size 10 is not supported"},
+       "record 7: move 10: byte 99 is not a square", 43},
+      {"column 0", withMove(6, 9, 40), 6, "record 7: move 10: byte 40 is not a square", 43},
+      {"illegal first move", withMove(2, 0, 11), 2, "record 3: move 1 (a1) is not legal", 47},
+      {"moves out of order", swapped, 1, "record 2: move 1 (f6) is not legal", 48},
+      {"move after the end", withMove(3, 49, 0), 3, "record 4: move 51: a move after the end", 46},
+      {"disc count above 64", overfull, 3, "record 4: Black's disc count 65 exceeds 64", 46},
+      {"board size 10", boardSize, 0, "board size 10 is not supported", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +185,7 @@ TEST(WthorReader, DamagedGameFiles) {
     EXPECT_EQ(r.games.size(), c.games);
     EXPECT_EQ(r.error.rfind("x.wtb: " + c.error, 0), 0u) << r.error;
     EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.damagedGames, c.damaged);
   }
   // Through a file: the message names the path.
   ScratchDir dir("wthor_damaged");

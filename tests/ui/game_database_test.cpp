@@ -160,16 +160,30 @@ TEST_F(GameDatabaseCommand, DamagedFilesOfferTheirGoodGames) {
   const std::string cut = (dir_ / "cut.wtb").string();
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, kWthorHeaderBytes + 10 * 68 + 3);
 
+  // The games the header counts past the cut are the damaged ones.
+  const uint32_t counted = readWthorFile(kSample).header.gameCount;
+  ASSERT_GT(counted, 10u);
+  const std::string damaged =
+      std::to_string(counted - 10) + " of " + std::to_string(counted) + " games damaged";
+  const std::string title = platform.windowTitle();
   open(cut, {"", 9});
   ASSERT_EQ(platform.listChoices().size(), 1u);
   EXPECT_EQ(platform.listChoices()[0].shown.size(), 10u);
+  EXPECT_EQ(platform.listChoices()[0].request.title,
+            "Open Game Database - cut.wtb (" + damaged + ")");
   EXPECT_EQ(recorded(), static_cast<int>(readWthorFile(kSample).games[9].moves.size()));
   // The loaded game's message follows the damage report; the report was shown.
   EXPECT_EQ(info(), "Game Loaded");
   bool reported = false;
   for (const std::string& text : platform.panelTextsOf(ids::kInfoBox))
-    reported = reported || text.find(cut + ": record 11: ") == 0;
+    reported = reported || text.find(damaged + ": " + cut + ": record 11: ") == 0;
   EXPECT_TRUE(reported);
+  // The count is said again with the loaded game, after the panel's refresh.
+  tick();
+  EXPECT_EQ(info(), "Game Loaded\r\ncut.wtb: " + damaged + ", left out");
+  tick(3);
+  EXPECT_EQ(info(), "Game Loaded\r\ncut.wtb: " + damaged + ", left out");
+  EXPECT_NE(platform.windowTitle(), title);
 
   // Nothing readable: the message, no list.
   const std::string junk = (dir_ / "junk.wtb").string();
@@ -200,10 +214,14 @@ TEST_F(GameDatabaseCommand, DamagedGgfGameIsReportedAndTheOthersOffered) {
   EXPECT_EQ(info(), "Game Loaded");
   bool reported = false;
   for (const std::string& text : platform.panelTextsOf(ids::kInfoBox))
-    reported = reported || text == path +
+    reported = reported || text == "1 of 4 games damaged: " + path +
                                        ": GGF game 3: move 1 (B[a1]): a1 is not a legal move "
                                        "for Black";
   EXPECT_TRUE(reported);
+  EXPECT_EQ(platform.listChoices()[0].request.title,
+            "Open Game Database - four.ggf (1 of 4 games damaged)");
+  tick();
+  EXPECT_EQ(info(), "Game Loaded\r\nfour.ggf: 1 of 4 games damaged, left out");
 }
 
 TEST(GameDatabaseDamage, OneLineNamesTheFirstFaultsAndCountsTheRest) {

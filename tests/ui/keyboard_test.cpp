@@ -181,6 +181,7 @@ TEST_F(Keyboard, MenuShortcutsRunTheirItemsAndLeaveTheTextsAlone) {
                                           {ids::kSaveGame, {'S', true}, "Ctrl+S"},
                                           {ids::kExit, {'Q', true}, "Ctrl+Q"},
                                           {ids::kUndoPasteGameState, {'Z', true}, "Ctrl+Z"},
+                                          {ids::kRestoreReplacedGame, {'R', true}, "Ctrl+R"},
                                           {ids::kPasteMoveList, {'V', true, true}, "Ctrl+Shift+V"},
                                           {ids::kAbout, {keys::kF1, false}, "F1"}};
   for (const Shortcut& s : expected) {
@@ -190,6 +191,7 @@ TEST_F(Keyboard, MenuShortcutsRunTheirItemsAndLeaveTheTextsAlone) {
   // Without Ctrl the letters keep their meaning; the texts stay as they were.
   EXPECT_EQ(platform.acceleratorCommand('N', false), std::nullopt);
   EXPECT_EQ(platform.acceleratorCommand('Z', false), std::nullopt);
+  EXPECT_EQ(platform.acceleratorCommand('R', false), std::nullopt);
   const MenuEntry& file = platform.menus().at(0);
   EXPECT_EQ(file.children.at(0).text, "&New...");
   EXPECT_EQ(file.children.at(1).text, "&Load...");

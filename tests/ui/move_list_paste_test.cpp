@@ -136,6 +136,36 @@ TEST_F(MoveListPaste, OtherTextsLeaveTheGameAsItWasAndSayWhy) {
   }
 }
 
+TEST_F(MoveListPaste, TheReplacedGameCanBeBroughtBack) {
+  std::mt19937 rng(8);
+  loadRandomGame(rng, 20, 20);
+  const MoveList before = app->game.moves;
+  platform.setClipboard("f5 d6");
+  pasteMoveList();
+  tick();
+  EXPECT_EQ(movesText(), "f5d6");
+  // The confirmation stays first, the way back below it.
+  EXPECT_EQ(info().rfind("Move list read: 2 moves.", 0), 0u) << info();
+  EXPECT_NE(info().find("Restore Replaced Game"), std::string::npos) << info();
+  platform.command(ids::kRestoreReplacedGame);
+  EXPECT_EQ(moveListText(app->game.moves), moveListText(before));
+}
+
+TEST_F(MoveListPaste, APasteDuringBoardSetUpEndsTheSetUp) {
+  platform.key('B');
+  tick();
+  ASSERT_EQ(app->game.setupState, 2);
+  platform.setClipboard("f5 d6 c3");
+  pasteMoveList();
+  EXPECT_EQ(app->game.setupState, 0);
+  EXPECT_EQ(movesText(), "f5d6c3");
+  EXPECT_EQ(platform.panelText(ids::kToStartButton), "<<");
+  EXPECT_EQ(platform.panelText(ids::kToEndButton), ">>");
+  // Clicks are moves again.
+  click("d3");
+  EXPECT_EQ(movesText(), "f5d6c3d3");
+}
+
 TEST_F(MoveListPaste, APasteWhileTheComputerThinksReplacesTheGameForGood) {
   platform.command(51);
   platform.command(ids::kComputerBlack);
