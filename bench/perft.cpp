@@ -1,6 +1,7 @@
 // Perft benchmark: leaves per second of the engine's line-table move
 // generation for depths 9..11 from the initial position, against a plain
 // bitboard leaf counter written here as a reference, measured in the same run.
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,14 +26,22 @@ constexpr uint64_t kNotH = 0x7f7f7f7f7f7f7f7fULL;
 
 inline uint64_t shift(uint64_t b, int dir) {
   switch (dir) {
-    case 0: return (b << 1) & kNotA;  // east
-    case 1: return (b >> 1) & kNotH;  // west
-    case 2: return b << 8;            // south (towards row 8)
-    case 3: return b >> 8;            // north
-    case 4: return (b << 9) & kNotA;
-    case 5: return (b << 7) & kNotH;
-    case 6: return (b >> 7) & kNotA;
-    default: return (b >> 9) & kNotH;
+    case 0:
+      return (b << 1) & kNotA;  // east
+    case 1:
+      return (b >> 1) & kNotH;  // west
+    case 2:
+      return b << 8;  // south (towards row 8)
+    case 3:
+      return b >> 8;  // north
+    case 4:
+      return (b << 9) & kNotA;
+    case 5:
+      return (b << 7) & kNotH;
+    case 6:
+      return (b >> 7) & kNotA;
+    default:
+      return (b >> 9) & kNotH;
   }
 }
 
@@ -63,7 +72,7 @@ uint64_t flips(const Bits& b, uint64_t move) {
 
 uint64_t referencePerft(const Bits& b, int depth, int limit) {
   uint64_t moves = legalMoves(b);
-  int count = __builtin_popcountll(moves);
+  int count = std::popcount(moves);
   if (depth == limit) return count == 0 ? 1 : static_cast<uint64_t>(count);
   if (count == 0) return referencePerft(Bits{b.opp, b.own}, depth + 1, limit);
   uint64_t sum = 0;

@@ -3,11 +3,11 @@
 
 #include <mutex>
 
+#include "base/file_io.h"
 #include "engine/board/line_tables.h"
 #include "engine/book/book.h"
 #include "engine/eval/pattern_tables.h"
 #include "engine/eval/pattern_weights.h"
-#include "engine/game/file_io.h"
 
 namespace vantel {
 

@@ -2,7 +2,8 @@
 // type from the dialog's list and types a name without an extension; the
 // file gets the extension of the type chosen ("*.vt3" gives ".vt3"). A name
 // with an extension of its own, a type without one ("*", "*.*") or a
-// pattern that is not a plain "*.ext" leaves the name as typed.
+// pattern that is not a plain "*.ext" leaves the name as typed. The name the
+// dialog was preset with follows the type chosen.
 #pragma once
 
 #include <string>
@@ -37,6 +38,23 @@ inline std::string withFilterExtension(const std::string& path, std::string_view
   // A leading dot makes a hidden file, not an extension.
   if (name.find('.', 1) != std::string_view::npos) return path;
   return path + "." + ext;
+}
+
+// `path` with the chosen type's extension in place of its own when its file
+// name is still the name the dialog was preset with: "game.txt" kept while
+// the type "*.ggf" was chosen becomes "game.ggf". A name the person typed is
+// left as it is.
+inline std::string withPresetNameOfType(const std::string& path, std::string_view presetName,
+                                        std::string_view pattern) {
+  const std::string ext = filterExtension(pattern);
+  const size_t slash = path.find_last_of("/\\");
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(path).substr(nameStart);
+  const size_t dot = name.rfind('.');
+  if (ext.empty() || presetName.empty() || name != presetName || dot == std::string_view::npos ||
+      dot == 0)
+    return path;
+  return path.substr(0, nameStart + dot + 1) + ext;
 }
 
 }  // namespace vantel

@@ -2,9 +2,10 @@
 // terms: one main window with its paint, timer, mouse and key events, a menu
 // bar of numbered items with check marks, the side panel as a child dialog
 // with numbered controls, modal dialogs built from our templates, bitmaps
-// drawn unscaled, cursors, clipboard text, open and save dialogs, a list to
-// choose from, message boxes, the default beep, the Shift and Ctrl state,
-// keyboard focus, a millisecond clock and thread start.
+// drawn unscaled, cursors, clipboard text, open and save dialogs and the
+// person's documents folder, a list to choose from, message boxes, the
+// default beep, the Shift and Ctrl state, keyboard focus, the screen's work
+// area, a millisecond clock and thread start.
 //
 // No window-system type appears here. platform/wx implements it with
 // wxWidgets, platform/headless without any window system (it records what
@@ -33,8 +34,14 @@ struct PixelRect {
   int top = 0;
   int right = 0;
   int bottom = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
+  constexpr int width() const { return right - left; }
+  constexpr int height() const { return bottom - top; }
+};
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
 };
 
 using Rgb = uint32_t;  // 0xRRGGBB
@@ -143,7 +150,7 @@ struct DialogTemplate {
   int width = 0;
   int height = 0;
   std::vector<DialogControl> controls;
-  // The board size in percent (ui/scale.h): the font's points and every
+  // The board size in percent (platform/board_scale.h): the font's points and every
   // position and size grow by this factor, the dialog units being those of
   // the font at its own points.
   int scalePercent = 100;
@@ -207,6 +214,8 @@ struct FileDialogRequest {
   std::string pattern;     // "*.vt3"
   std::string defaultExtension;
   std::string initialName;
+  // The folder the dialog starts in; empty: the window system's choice.
+  std::string folder = {};
   // Further choices of the dialog's file-type list, as (name, pattern).
   std::vector<std::pair<std::string, std::string>> moreFilters = {};
 };
@@ -264,6 +273,9 @@ class WindowHandler {
   virtual void onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect) = 0;
   // The main window gained or lost the keyboard focus.
   virtual void onFocusChange(bool /*focused*/) {}
+  // The main window moved or changed its size or frame (the window system
+  // adding its title bar once the window shows, a move to another display).
+  virtual void onWindowPlaced() {}
   // The main window is being destroyed; the message loop ends after this.
   virtual void onDestroy() = 0;
 };
@@ -277,6 +289,8 @@ class Platform {
                                 WindowHandler& handler) = 0;
   virtual void setMenuBar(const std::vector<MenuEntry>& menus) = 0;
   virtual void checkMenuItem(int id, bool on) = 0;
+  // A disabled item is shown greyed and sends nothing.
+  virtual void enableMenuItem(int id, bool on) = 0;
   virtual void setWindowTitle(std::string_view title) = 0;
   virtual void showMainWindow() = 0;
   // Asks the main window to close; the destroy event follows.
@@ -299,6 +313,20 @@ class Platform {
   // Gives the main window a new outer size; the whole window is painted
   // again.
   virtual void resizeMainWindow(int outerWidth, int outerHeight) = 0;
+  // Keeps the main window's client area (the window inside its frame and
+  // below its menu bar) at least this large: wherever the frame and menu bar
+  // take more of the outer size than that leaves, the window grows by the
+  // difference, now and whenever the frame changes (a title bar that the
+  // window system adds once the window shows).
+  virtual void setMinimumClientSize(int width, int height) = 0;
+  // What the frame adds to the client area's size: borders, title bar and
+  // menu bar, as far as the window system knows them now.
+  virtual PixelSize windowFrameSize() const = 0;
+  // The part of the screen that windows may take (without the desktop's
+  // panels and task bar), on the display that shows the main window (the
+  // first display before there is one), in the pixels of window sizes; an
+  // empty rectangle when it is not known.
+  virtual PixelRect screenWorkArea() const = 0;
   // How many of the window system's pixels make one pixel of a 96-dpi
   // screen, on the display that shows the main window (the first display
   // before there is one). Where the window system enlarges everything
@@ -322,6 +350,9 @@ class Platform {
   virtual int runDialog(const DialogTemplate& dialog, DialogHandler& handler) = 0;
   virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;
+  // The person's documents folder as the desktop names it; empty when it is
+  // not known.
+  virtual std::string documentsFolder() const = 0;
   // Shows the list modally; the index (into request.rows) of the row chosen,
   // or nullopt when the dialog was cancelled.
   virtual std::optional<size_t> chooseFromList(const ListChoiceRequest& request) = 0;

@@ -1,6 +1,7 @@
 // Game databases as one list, whichever format holds them.
 #include "records/game_database.h"
 
+#include "base/ascii_text.h"
 #include "records/ggf.h"
 #include "records/record_common.h"
 #include "records/saved_game.h"
@@ -10,14 +11,12 @@ namespace vantel {
 
 namespace {
 
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
   if (part.empty()) return true;
   if (part.size() > text.size()) return false;
   for (size_t i = 0; i + part.size() <= text.size(); ++i) {
     size_t j = 0;
-    while (j < part.size() && lowered(text[i + j]) == lowered(part[j])) ++j;
+    while (j < part.size() && asciiLower(text[i + j]) == asciiLower(part[j])) ++j;
     if (j == part.size()) return true;
   }
   return false;
@@ -144,25 +143,5 @@ std::string databaseMovesText(const DatabaseGame& game) {
 }
 
 std::string nameOrUnknown(const std::string& name) { return name.empty() ? "?" : name; }
-
-void loadDatabaseGame(CurrentGame& game, const DatabaseGame& chosen, const std::string& path,
-                      const RecordUi& ui) {
-  game.setupState = 0;
-  game.startBoard = chosen.start;
-  setRecordedSquares(game.moves, chosen.moves);
-  game.moves.setCurrent(game.moves.recordedLength());
-  game.blackName.set(nameOrUnknown(chosen.blackName));
-  game.whiteName.set(nameOrUnknown(chosen.whiteName));
-  for (auto& comment : game.comments) comment.set("");
-  ui.callShowPlayerNames();
-  game.clock.whiteUsedSeconds = 0;
-  game.clock.blackUsedSeconds = 0;
-  game.clock.lostOnTime = 0;
-  ui.callShowInfoText("Game Loaded");
-  ui.callStoreGameState(1);
-  ui.callReplayToCurrentMove();
-  ui.callRedrawBoard();
-  ui.callSetWindowTitle(windowTitleForGame(path));
-}
 
 }  // namespace vantel

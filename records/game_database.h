@@ -11,7 +11,6 @@
 
 #include "engine/board/game_board.h"
 #include "engine/game/current_game.h"
-#include "records/record_ui.h"
 
 namespace vantel {
 
@@ -69,12 +68,5 @@ std::string databaseMovesText(const DatabaseGame& game);
 
 // A name, or "?" when it is unknown.
 std::string nameOrUnknown(const std::string& name);
-
-// Takes the game into the current game as Load does: start board, moves with
-// the move number at the last move, the players' names, empty comments, the
-// clock reset, "Game Loaded", the last-loaded slot, replay, redraw and the
-// window title with the database's path.
-void loadDatabaseGame(CurrentGame& game, const DatabaseGame& chosen, const std::string& path,
-                      const RecordUi& ui);
 
 }  // namespace vantel

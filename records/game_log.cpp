@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 #include "records/record_common.h"
 
 namespace vantel {
@@ -40,13 +40,10 @@ std::string gameLogEntry(const GameBoard& board, const MoveList& moves, PlayMode
   return out;
 }
 
-bool logGame(const CurrentGame& game, PlayMode mode, const RecordUi& ui, const std::string& path) {
-  std::string entry = gameLogEntry(game.board, game.moves, mode);
+bool appendGameLogEntry(const CurrentGame& game, PlayMode mode, const std::string& path) {
   // The entry goes in whole or not at all, so the log stays a sequence of
   // whole entries after a full disk or a crash.
-  if (!appendWhole(path, entry)) return false;
-  ui.callShowInfoText("Added Game to gamelog.txt");
-  return true;
+  return appendWhole(path, gameLogEntry(game.board, game.moves, mode));
 }
 
 }  // namespace vantel

@@ -7,15 +7,13 @@
 // shown, a 120-byte field holding the moves as letter-digit pairs padded with
 // zero bytes, and "\n\n". The zero bytes are part of the entry.
 //
-// Entry point: logGame(game, playMode, ui) for key 9 and at the end of each
-// game of the file-system game. "gamelog.txt" that can't be opened or
-// written: no entry and no message.
+// The command that logs the current game (key 9 and the end of each game of
+// the file-system game) is ui/game_log_commands.h.
 #pragma once
 
 #include <string>
 
 #include "engine/game/current_game.h"
-#include "records/record_ui.h"
 
 namespace vantel {
 
@@ -24,9 +22,8 @@ inline constexpr size_t kGameLogMoveField = 120;
 
 std::string gameLogEntry(const GameBoard& board, const MoveList& moves, PlayMode mode);
 
-// Appends the entry for the game and shows "Added Game to gamelog.txt".
+// Appends the entry for the game to the log at `path`, whole or not at all.
 // Returns whether the entry was written.
-bool logGame(const CurrentGame& game, PlayMode mode, const RecordUi& ui,
-             const std::string& path = kGameLogFileName);
+bool appendGameLogEntry(const CurrentGame& game, PlayMode mode, const std::string& path);
 
 }  // namespace vantel

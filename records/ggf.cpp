@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/ascii_text.h"
 #include "records/record_common.h"
 
 namespace vantel {
@@ -26,21 +27,8 @@ bool isSpace(char c) {
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isTagChar(char c) { return isUpper(c) || (c >= '0' && c <= '9'); }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-// A short quoted excerpt of outside text for messages: printable characters only.
-std::string excerpt(std::string_view s, size_t limit = 24) {
-  std::string out;
-  for (char c : s.substr(0, limit))
-    out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-  if (s.size() > limit) out += "...";
-  return out;
-}
+// A short excerpt of outside text for messages.
+std::string excerpt(std::string_view s, size_t limit = 24) { return printableExcerpt(s, limit); }
 
 std::string sideName(int side) { return side == kWhite ? "White" : "Black"; }
 
@@ -170,7 +158,7 @@ std::optional<GgfMove> parseGgfMove(std::string_view text, std::string* error) {
   while (!moveText.empty() && isSpace(moveText.front())) moveText.remove_prefix(1);
   while (!moveText.empty() && isSpace(moveText.back())) moveText.remove_suffix(1);
   GgfMove move;
-  std::string m = lower(moveText);
+  std::string m = asciiLower(moveText);
   if (m == "pa" || m == "pass") {
     move.square = kGgfPass;
   } else {
@@ -213,10 +201,6 @@ std::string ggfMoveText(const GgfMove& move) {
   return text;
 }
 
-bool ggfGameOver(const GameBoard& board) {
-  return countLegalMoves(board, kBlack) == 0 && countLegalMoves(board, kWhite) == 0;
-}
-
 bool playGgfMove(GameBoard& board, const GgfMove& move, std::string* error) {
   int side = board.sideToMove();
   if (side != kBlack && side != kWhite) {
@@ -238,7 +222,7 @@ bool playGgfMove(GameBoard& board, const GgfMove& move, std::string* error) {
   int sq = move.square;
   if (sq < 0 || sq > 63 || !isLegalMove(sq % 8, sq / 8, board, side)) {
     if (error) {
-      if (ggfGameOver(board))
+      if (isGameOver(board))
         *error = squareName(sq) + " after the end of the game";
       else
         *error = squareName(sq) + " is not a legal move for " + sideName(side);
@@ -269,7 +253,7 @@ bool replayGame(GgfGame& game, std::string& error) {
   for (size_t i = 0; i < game.moves.size(); ++i) {
     GgfMove m = game.moves[i];
     if (m.side != board.sideToMove() && !m.isPass() &&
-        countLegalMoves(board, board.sideToMove()) == 0 && !ggfGameOver(board)) {
+        countLegalMoves(board, board.sideToMove()) == 0 && !isGameOver(board)) {
       GgfMove pass;
       pass.side = board.sideToMove();
       playGgfMove(board, pass);
@@ -340,7 +324,7 @@ bool applyTag(GameParse& p, std::string_view name, const std::string& value, std
     if (!parseBoard(value, g.start, error)) return false;
     p.sawBoard = true;
   } else if (name == "GM") {
-    std::string v = lower(value);
+    std::string v = asciiLower(value);
     if (!v.empty() && v != "othello" && v != "reversi") {
       error = "the game GM[" + excerpt(value) + "] is not Othello";
       return false;
@@ -614,12 +598,8 @@ std::string ggfFileText(const std::vector<GgfGame>& games) {
 }
 
 std::string ggfResultText(const GameBoard& finalBoard) {
-  if (!ggfGameOver(finalBoard)) return "?";
-  DiscCount d = countDiscs(finalBoard);
-  int empties = 64 - d.black - d.white;
-  int margin = d.black - d.white;
-  if (margin > 0) margin += empties;
-  if (margin < 0) margin -= empties;
+  if (!isGameOver(finalBoard)) return "?";
+  const int margin = finalBlackMargin(finalBoard);
   char text[32];
   std::snprintf(text, sizeof text, margin > 0 ? "+%d.00" : "%d.00", margin);
   return text;
@@ -649,7 +629,7 @@ GgfGame ggfFromRecord(const GameBoard& start, const MoveList& moves, int* legalM
   int taken = 0;
   for (int sq : recordedSquares(moves)) {
     int side = board.sideToMove();
-    if (countLegalMoves(board, side) == 0 && !ggfGameOver(board)) {
+    if (countLegalMoves(board, side) == 0 && !isGameOver(board)) {
       GgfMove pass;
       pass.side = side;
       playGgfMove(board, pass);

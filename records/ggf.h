@@ -122,9 +122,6 @@ std::string ggfMoveText(const GgfMove& move);
 // a reason, board unchanged, when the move is not legal.
 bool playGgfMove(GameBoard& board, const GgfMove& move, std::string* error = nullptr);
 
-// Whether neither side has a move on the board.
-bool ggfGameOver(const GameBoard& board);
-
 // The board after all moves of the game.
 GameBoard ggfFinalBoard(const GgfGame& game);
 

@@ -10,14 +10,7 @@
 // "outBoards.txt": records of 24 characters, 12 moves as letter-digit pairs
 // from the initial position, one after another. Whitespace between records
 // is skipped, so a list with one record per line reads the same.
-//
-// Entry points for the user interface:
-//   - Develop "Read o-x position from clipboard" (2955):
-//     readOxPosition(game, state, clipboardText, ui) with the clipboard's
-//     text or std::nullopt when it holds no text.
-//   - Command 30 and the self-play tournament: loadOpeningRecord(game, k, ui),
-//     then replayToCurrentMove and a redraw by the caller when it returns
-//     OpeningRecordStatus::Loaded.
+
 #pragma once
 
 #include <array>
@@ -26,8 +19,6 @@
 #include <string_view>
 
 #include "engine/game/current_game.h"
-#include "records/record_ui.h"
-#include "records/transcript_commands.h"
 
 namespace vantel {
 
@@ -35,22 +26,11 @@ inline constexpr size_t kOxTextLength = 66;
 inline constexpr const char* kOpeningListFileName = "outBoards.txt";
 inline constexpr int kOpeningRecordMoves = 12;
 inline constexpr size_t kOpeningRecordLength = 24;
+// Far larger than any list of openings; larger files are refused unread.
+inline constexpr size_t kOpeningListReadLimit = 64u << 20;
 
 // The board of an o-x text; nothing when the text is shorter than 66.
 std::optional<GameBoard> parseOxPosition(std::string_view text);
-
-struct OxReadOutcome {
-  bool read = false;
-  std::string message;
-};
-
-// Sets the transcript number to 1; with a text of 66 characters or more sets
-// `board` and `startBoard` from it, empties the move list and shows
-// "Position Read."; otherwise shows "No text data found on Clipboard" or,
-// for a shorter text, "No Position Found: an o-x position needs 66
-// characters." and leaves the game alone. Redraws in every case.
-OxReadOutcome readOxPosition(CurrentGame& game, ClipboardTranscriptState& state,
-                             const std::optional<std::string>& clipboardText, const RecordUi& ui);
 
 enum class OpeningRecordStatus {
   Loaded,        // the game is set up at move 12 of the opening
@@ -66,12 +46,5 @@ struct OpeningRecord {
 
 // Record k (1 = the first) of the list's contents.
 OpeningRecord findOpeningRecord(std::string_view contents, int k);
-
-// Sets the game up from record k: resetGame, then the 12 moves recorded with
-// the move number at 12. The caller replays and redraws. "No opening record
-// k in outBoards.txt" or "Opening record k in outBoards.txt is damaged" is
-// shown when the record can't be used.
-OpeningRecordStatus loadOpeningRecord(CurrentGame& game, int k, const RecordUi& ui,
-                                      const std::string& path = kOpeningListFileName);
 
 }  // namespace vantel

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 
 namespace vantel {
 namespace {

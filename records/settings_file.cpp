@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 #include "records/record_common.h"
 
 namespace vantel {

@@ -14,8 +14,8 @@
 #include <array>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/game/current_game.h"
-#include "engine/game/file_io.h"
 #include "records/record_common.h"
 
 namespace vantel {

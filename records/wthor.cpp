@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/ascii_text.h"
 #include "engine/board/game_board.h"
 #include "records/record_common.h"
 
@@ -108,15 +109,6 @@ std::string nameText(std::string_view field) {
 const std::string& nameOrEmpty(const std::vector<std::string>& names, int id) {
   static const std::string kNone;
   return id >= 0 && static_cast<size_t>(id) < names.size() ? names[static_cast<size_t>(id)] : kNone;
-}
-
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lowered(a[i]) != lowered(b[i])) return false;
-  return true;
 }
 
 // Names from the name file `name` beside the game file; no names and no
@@ -236,7 +228,7 @@ std::string wthorFileBeside(const std::string& gamePath, std::string_view name) 
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string entry = it->path().filename().string();
-    if (!sameIgnoringCase(entry, name)) continue;
+    if (!equalsIgnoringAsciiCase(entry, name)) continue;
     // Several spellings in one folder: take the first in name order, so the
     // choice does not depend on the directory's order.
     if (found.empty() || it->path().string() < found) found = it->path().string();

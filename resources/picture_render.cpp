@@ -14,7 +14,7 @@
 //
 // Sizes: every length is given for the classic board (32-pixel cells) and
 // multiplied by the board size's factor, with the cells, the frame and the
-// labels placed by the board geometry of ui/scale.h, so each size is drawn
+// labels placed by the board geometry of platform/board_scale.h, so each size is drawn
 // at its own resolution. At 100% every factor is exactly 1.
 #include "resources/picture_render.h"
 
@@ -23,7 +23,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "ui/scale.h"
+#include "platform/board_scale.h"
 
 namespace vantel {
 namespace {

@@ -6,7 +6,7 @@
 //
 // The picture generator runs this at build time for the classic board size
 // and embeds the pixels in the window program; the window program runs it
-// for the other board sizes when one is chosen (ui/scale.h).
+// for the other board sizes when one is chosen (platform/board_scale.h).
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 # comes up quickly on a fresh machine; test.sh installs and builds the rest.
 
 VANTEL_PROGRAM_PACKAGES=(g++ cmake ninja-build libwxgtk3.2-dev)
-VANTEL_TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool libx11-dev desktop-file-utils appstream
-                      dpkg-dev file parallel ccache)
+VANTEL_TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool openbox libx11-dev desktop-file-utils
+                      appstream dpkg-dev file parallel ccache)
 VANTEL_PACKAGES=("${VANTEL_PROGRAM_PACKAGES[@]}" "${VANTEL_TEST_PACKAGES[@]}")
 VANTEL_PROGRAMS=(vantel vantel-cli vantel-pwa)
 

@@ -16,6 +16,7 @@
 // window thread reads while `thinking` is 0 is the complete game.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,20 +30,23 @@
 #include "engine/engine_context.h"
 #include "engine/game/current_game.h"
 #include "engine/search/search_state.h"
+#include "platform/board_scale.h"
 #include "platform/platform.h"
 #include "records/preferences.h"
-#include "records/record_ui.h"
 #include "records/settings_file.h"
-#include "records/transcript_commands.h"
 #include "ui/game_state_slots.h"
+#include "ui/record_ui.h"
 #include "ui/replaced_game.h"
 #include "ui/score_graph.h"
+#include "ui/transcript_commands.h"
 
 namespace vantel {
 
 inline constexpr const char* kMainTitle = "Vantel 3.5 Othello";
 // The preferences key of the board size chosen from the menu (percent).
 inline constexpr const char* kBoardScaleKey = "board_scale";
+// The preferences key of the folder last used for game files.
+inline constexpr const char* kGameFolderKey = "game_folder";
 // The answer to table statistics asked for while the computer thinks.
 inline constexpr const char* kTableBusyText =
     "The table is in use while the computer thinks; ask again when it has stopped.";
@@ -110,7 +114,7 @@ class App : public WindowHandler {
   Preferences preferences;
   std::string preferencesPath = kPreferencesFileName;
   // The board size in percent of the classic layout (100 = 680 x 580), one
-  // of kBoardScales (ui/scale.h). Set before openWindow; setBoardScale
+  // of kBoardScales (platform/board_scale.h). Set before openWindow; setBoardScale
   // changes it afterwards.
   int scalePercent = 100;
   // The evaluation of every move of the game, drawn under the board.
@@ -129,7 +133,14 @@ class App : public WindowHandler {
   int startScale(std::optional<int> commandLine) const;
   // Shows the window at another size at once: pictures, window size, side
   // panel and the menu's check mark follow, and the window is painted again.
+  // A size that does not fit the screen's work area is refused.
   void setBoardScale(int percent);
+  // Whether Options > Board Size offers the size: the window at that size
+  // fits the screen's work area (the smallest size is always offered).
+  bool boardScaleOffered(int percent) const;
+  // Greys out the sizes that are not offered, for the display and frame the
+  // window has now.
+  void updateBoardSizeItems();
   // A dialog template at the current size.
   DialogTemplate atScale(DialogTemplate dialog) const;
 
@@ -261,6 +272,17 @@ class App : public WindowHandler {
   // File "Open Game Database...": a game of a WTHOR or GGF file, chosen from
   // a filtered list, becomes the current game.
   void openGameDatabase();
+  // The open and save dialogs of game files (games, transcripts,
+  // databases): they start in gameFolder(), and the folder of the file
+  // chosen is remembered for the next one.
+  std::optional<std::string> openGameFileDialog(FileDialogRequest request);
+  std::optional<std::string> saveGameFileDialog(FileDialogRequest request);
+  // The folder last used for game files while it exists, else the person's
+  // documents folder (rather than the program's hidden working folder, where
+  // a dialog would otherwise start); empty when neither is known.
+  std::string gameFolder() const;
+  // Keeps the folder of a game file in the preferences.
+  void rememberGameFolder(const std::string& path);
   // Names, pause and About dialogs, name swaps.
   bool dialogCommand(int id);
   // Develop menu and hidden engine commands.
@@ -304,6 +326,7 @@ class App : public WindowHandler {
   void onPanelCommand(int controlId) override;
   void onPanelOwnerDraw(int controlId, Canvas& canvas, const PixelRect& rect) override;
   void onFocusChange(bool focused) override;
+  void onWindowPlaced() override;
   void onDestroy() override;
 
  private:
@@ -396,6 +419,9 @@ class App : public WindowHandler {
   bool passNoticeShown_ = false;
   std::string passNoticeText_;
   std::string passNoticeBase_;
+  // The board sizes last offered, in the order of kBoardScales.
+  std::array<bool, kBoardScales.size()> scalesOffered_{};
+  bool scalesOfferedKnown_ = false;
 
   // Keyboard cursor and focus.
   int cursorColumn_ = 2;

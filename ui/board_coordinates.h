@@ -3,14 +3,14 @@
 // shows them (turned boards put digits on top or count backwards). Each label
 // is a 16 x 16 picture ("labela" .. "labelh", "label1" .. "label8") centred on
 // its column or row, in the board frame's margin; all of it grows with the
-// board size (ui/scale.h).
+// board size (platform/board_scale.h).
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "platform/board_scale.h"
 #include "platform/platform.h"
-#include "ui/scale.h"
 
 namespace vantel {
 

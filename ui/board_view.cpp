@@ -2,14 +2,14 @@
 // of four orientations, the white frame of the marked square, and the flip
 // animation from `previousBoard` to `board` over six frames driven by the
 // tick. Also the painting of the whole main window. Every position is that
-// of the board geometry at the current board size (ui/scale.h); at 100% it
+// of the board geometry at the current board size (platform/board_scale.h); at 100% it
 // is the classic one.
 #include <string>
 
+#include "platform/board_scale.h"
 #include "ui/app.h"
 #include "ui/board_coordinates.h"
 #include "ui/layout.h"
-#include "ui/scale.h"
 
 namespace vantel {
 

@@ -1,7 +1,7 @@
 // Reading the window program's command line.
 #include "ui/command_line.h"
 
-#include "ui/scale.h"
+#include "platform/board_scale.h"
 
 namespace vantel {
 

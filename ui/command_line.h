@@ -9,7 +9,8 @@
 // the user's data folder ($XDG_DATA_HOME/vantel, by default
 // ~/.local/share/vantel; %APPDATA%\Vantel on Windows). --scale shows the board
 // at one of the sizes of Options > Board Size (100, 150, 200 or 250 percent)
-// for this run only, without remembering it. --state-file makes the program
+// for this run only, without remembering it (a size whose window does not fit
+// the screen gives way to the largest that does). --state-file makes the program
 // write its state to FILE after every event, for the window tests.
 #pragma once
 

@@ -7,9 +7,9 @@
 
 #include "engine/search/driver.h"
 #include "engine/search/transposition_table.h"
+#include "platform/board_scale.h"
 #include "ui/app.h"
 #include "ui/ids.h"
-#include "ui/scale.h"
 #include "ui/search_threads.h"
 
 namespace vantel {
@@ -176,9 +176,11 @@ bool App::dispatchCommand(int id) {
     return true;
   }
   if (id >= ids::kBoardSizeFirst && id <= ids::kBoardSizeLast) {
-    // Remembered at once, so that the next start shows the same size.
+    // Remembered at once, so that the next start shows the same size; a
+    // size that does not fit the screen is refused.
     const int percent = kBoardScales[static_cast<size_t>(id - ids::kBoardSizeFirst)];
     setBoardScale(percent);
+    if (scalePercent != percent) return true;
     preferences.setInt(kBoardScaleKey, percent);
     preferences.save(preferencesPath);
     return true;

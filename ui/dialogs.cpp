@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/game/utf8_text.h"
+#include "base/utf8_text.h"
 #include "records/settings_file.h"
 #include "ui/app.h"
 #include "ui/ids.h"

@@ -10,6 +10,7 @@
 
 #include "records/game_database.h"
 #include "ui/app.h"
+#include "ui/game_database_commands.h"
 #include "ui/ids.h"
 
 namespace vantel {
@@ -48,7 +49,7 @@ ListChoiceRequest gameList(const GameDatabase& db, const std::string& path) {
 
 void App::openGameDatabase() {
   ReplacementWatch watch(*this);
-  auto path = platform_.openFileDialog(databaseRequest());
+  auto path = openGameFileDialog(databaseRequest());
   if (!path) return;
   GameDatabase db = readGameDatabase(*path);
   const std::string count = databaseDamageCount(db);

@@ -2,9 +2,9 @@
 // while the board is being set up), the cursor shows whose turn it is, and
 // the shortcut keys. The position-solving key N and any key without a
 // meaning here go to hooks.key.
+#include "platform/board_scale.h"
 #include "ui/app.h"
 #include "ui/ids.h"
-#include "ui/scale.h"
 
 namespace vantel {
 

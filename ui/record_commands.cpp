@@ -1,33 +1,82 @@
 // The game-record commands on the window side: the file dialogs and the
 // clipboard are asked here, then the commands of records/ do the work and
-// report through the RecordUi callbacks. Every command that replaces the
+// report through the RecordUi callbacks. The dialogs start in the folder last
+// used for game files (else the person's documents folder), and the save
+// dialogs offer a name such as "game.vt3". Every command that replaces the
 // start board or the move list first stops a running search and waits for
 // its thread, so the thread never sees the game change under it.
-#include "records/game_log.h"
-#include "records/ggf_commands.h"
+#include <filesystem>
+#include <system_error>
+
 #include "records/position_inputs.h"
 #include "records/saved_game.h"
-#include "records/transcript_commands.h"
 #include "ui/app.h"
+#include "ui/game_log_commands.h"
+#include "ui/ggf_commands.h"
 #include "ui/ids.h"
+#include "ui/position_commands.h"
+#include "ui/saved_game_commands.h"
+#include "ui/transcript_commands.h"
 
 namespace vantel {
 
 namespace {
 
-FileDialogRequest gameFileRequest(const char* title) {
-  return {title, "Vantel Othello (*.vt3)", "*.vt3", "", "*.vt3"};
+// The name a save dialog offers; an open dialog shows the files of its type.
+constexpr const char* kSaveName = "game";
+
+FileDialogRequest gameFileRequest(const char* title, bool save) {
+  return {title, "Vantel Othello (*.vt3)", "*.vt3", "",
+          save ? std::string(kSaveName) + ".vt3" : "*.vt3"};
 }
 
 // Transcripts first, GGF games as the second file type; the chosen file's
 // extension decides the format.
-FileDialogRequest transcriptRequest(const char* title) {
-  FileDialogRequest request{title, "Text Transcript", "*.txt", "", "*.txt"};
+FileDialogRequest transcriptRequest(const char* title, bool save) {
+  FileDialogRequest request{title, "Text Transcript", "*.txt", "",
+                            save ? std::string(kSaveName) + ".txt" : "*.txt"};
   request.moreFilters.push_back({"GGF Game (*.ggf)", "*.ggf"});
   return request;
 }
 
 }  // namespace
+
+std::string App::gameFolder() const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string last = preferences.get(kGameFolderKey);
+  if (!last.empty() && fs::path(last).is_absolute() && fs::is_directory(last, ec)) return last;
+  const std::string documents = platform_.documentsFolder();
+  if (!documents.empty() && fs::is_directory(documents, ec)) return documents;
+  return {};
+}
+
+void App::rememberGameFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(path), ec);
+  if (ec) return;
+  const std::string folder = absolute.parent_path().string();
+  if (folder.empty() || folder == preferences.get(kGameFolderKey)) return;
+  preferences.set(kGameFolderKey, folder);
+  // Saved at once, like the other preferences; the end of the program saves
+  // them again.
+  if (!preferencesPath.empty()) preferences.save(preferencesPath);
+}
+
+std::optional<std::string> App::openGameFileDialog(FileDialogRequest request) {
+  request.folder = gameFolder();
+  auto path = platform_.openFileDialog(request);
+  if (path) rememberGameFolder(*path);
+  return path;
+}
+
+std::optional<std::string> App::saveGameFileDialog(FileDialogRequest request) {
+  request.folder = gameFolder();
+  auto path = platform_.saveFileDialog(request);
+  if (path) rememberGameFolder(*path);
+  return path;
+}
 
 RecordUi App::recordUi() {
   RecordUi ui;
@@ -57,7 +106,7 @@ void App::namesFromPanel() {
 bool App::recordCommand(int id) {
   switch (id) {
     case ids::kLoadGame: {
-      auto path = platform_.openFileDialog(gameFileRequest("Load Game"));
+      auto path = openGameFileDialog(gameFileRequest("Load Game", false));
       if (!path) return true;
       stopThinkingAndWait();
       loadGame(game, *path, false, recordUi());
@@ -69,18 +118,18 @@ bool App::recordCommand(int id) {
       return true;
     case ids::kSaveGame: {
       namesFromPanel();
-      auto path = platform_.saveFileDialog(gameFileRequest("Save Game"));
+      auto path = saveGameFileDialog(gameFileRequest("Save Game", true));
       if (path) saveGame(game, *path, recordUi());
       return true;
     }
     case ids::kExportTranscript: {
       namesFromPanel();
-      auto path = platform_.saveFileDialog(transcriptRequest("Export Transcript"));
+      auto path = saveGameFileDialog(transcriptRequest("Export Transcript", true));
       if (path) exportGameFile(game, *path, recordUi());
       return true;
     }
     case ids::kImportTranscript: {
-      auto path = platform_.openFileDialog(transcriptRequest("Import Transcript"));
+      auto path = openGameFileDialog(transcriptRequest("Import Transcript", false));
       if (!path) return true;
       stopThinkingAndWait();
       importGameFile(game, *path, recordUi());

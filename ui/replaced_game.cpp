@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 #include "records/record_common.h"
 #include "ui/app.h"
 #include "ui/ids.h"

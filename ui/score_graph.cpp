@@ -58,20 +58,6 @@ int ScoreGraph::firstMissing() const {
 
 namespace {
 
-// Black's final margin: the disc difference, empty squares to the winner.
-int finalBlackMargin(const GameBoard& board) {
-  const DiscCount d = countDiscs(board);
-  const int empties = 64 - d.white - d.black;
-  int margin = d.black - d.white;
-  if (margin > 0) margin += empties;
-  if (margin < 0) margin -= empties;
-  return margin;
-}
-
-bool gameIsOver(const GameBoard& board) {
-  return countLegalMoves(board, kBlack) == 0 && countLegalMoves(board, kWhite) == 0;
-}
-
 // The position's value for the side to move's choice among `moves`: Black
 // takes the largest Black margin, White the smallest. applyMove passes the
 // turn on (and back when the opponent must pass), so the board after a move
@@ -92,21 +78,21 @@ int bestOverMoves(const GameBoard& board, Leaf&& leaf) {
 
 // Black's exact final margin with perfect play.
 int solveExactly(const GameBoard& board) {
-  if (gameIsOver(board)) return finalBlackMargin(board);
+  if (isGameOver(board)) return finalBlackMargin(board);
   return bestOverMoves(board, [](const GameBoard& next) { return solveExactly(next); });
 }
 
 // Black's margin in evaluation points (3.2 per disc): the pattern score, or
 // the final result once the game is over.
 int staticBlackPoints(const GameBoard& board) {
-  if (gameIsOver(board)) return finalBlackMargin(board) * 32 / 10;
+  if (isGameOver(board)) return finalBlackMargin(board) * 32 / 10;
   Position position;
   buildPosition(position, board);
   return -patternScore(position);
 }
 
 int searchBlackPoints(const GameBoard& board, int depth) {
-  if (depth == 0 || gameIsOver(board)) return staticBlackPoints(board);
+  if (depth == 0 || isGameOver(board)) return staticBlackPoints(board);
   GameBoard mover = board;
   // A side without a move passes (a set-up position may start that way).
   if (countLegalMoves(mover, mover.sideToMove()) == 0)
@@ -119,9 +105,9 @@ int searchBlackPoints(const GameBoard& board, int depth) {
 
 ScorePoint quickScore(const GameBoard& board) {
   const DiscCount d = countDiscs(board);
-  if (gameIsOver(board) || 64 - d.white - d.black <= kQuickExactEmpties) {
+  if (isGameOver(board) || 64 - d.white - d.black <= kQuickExactEmpties) {
     GameBoard mover = board;
-    if (!gameIsOver(mover) && countLegalMoves(mover, mover.sideToMove()) == 0)
+    if (!isGameOver(mover) && countLegalMoves(mover, mover.sideToMove()) == 0)
       mover[64] = static_cast<uint8_t>(opponent(mover.sideToMove()));
     return {static_cast<double>(solveExactly(mover)), ScoreKind::Exact};
   }

@@ -12,17 +12,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "records/record_common.h"
 #include "ui/app.h"
 #include "ui/ids.h"
+#include "ui/layout.h"
 
 namespace vantel {
 
 namespace {
 
 constexpr const char* kShowScoreGraphKey = "show_score_graph";
-// The free area under the board at the classic size: below the board
-// picture (which ends at y = 348) and left of the side panel.
-constexpr PixelRect kClassicGraphArea{22, 356, 362, 546};
 constexpr Rgb kWindowBackground = 0x444444;
 constexpr Rgb kGraphBackground = 0x7A7A7A;
 constexpr Rgb kGraphFrame = 0x5A5A5A;
@@ -37,26 +36,11 @@ constexpr Rgb kCurrentMove = 0xE02020;
 // evaluations) or an exact solve of at most six empty squares.
 constexpr int kQuickLooksPerTick = 3;
 
-// The board after the first k recorded moves, replayed as the game does
-// (a move that does not apply is skipped).
-GameBoard boardAfter(const GameBoard& start, const MoveList& moves, int k) {
-  GameBoard board = start;
-  for (int i = 1; i <= k; ++i) {
-    const int square = moves.squareAt(i);
-    if (square >= 0) applyMove(square % 8, square / 8, board, nullptr);
-  }
-  return board;
-}
-
 }  // namespace
 
 bool App::scoreGraphShown() const { return preferences.getBool(kShowScoreGraphKey, true); }
 
-PixelRect App::scoreGraphArea() const {
-  auto scaled = [this](int v) { return v * scalePercent / 100; };
-  return {scaled(kClassicGraphArea.left), scaled(kClassicGraphArea.top),
-          scaled(kClassicGraphArea.right), scaled(kClassicGraphArea.bottom)};
-}
+PixelRect App::scoreGraphArea() const { return scoreGraphPlace(scalePercent); }
 
 ScoreGraphGeometry App::scoreGraphGeometry() const {
   return {scoreGraphArea(), scoreGraph.moveCount()};
@@ -83,7 +67,7 @@ void App::scoreGraphStep() {
   for (int i = 0; i < kQuickLooksPerTick; ++i) {
     const int k = scoreGraph.firstMissing();
     if (k == 0) break;
-    const ScorePoint p = quickScore(boardAfter(game.startBoard, game.moves, k));
+    const ScorePoint p = quickScore(replayRecordedMoves(game.startBoard, game.moves, k));
     scoreGraph.set(k, p.discs, p.kind);
   }
   if (!graphDrawnShown_ || graphDrawnRevision_ != scoreGraph.revision() ||

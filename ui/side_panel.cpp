@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine/book/openings.h"
+#include "platform/board_scale.h"
 #include "records/record_common.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
-#include "ui/scale.h"
 
 namespace vantel {
 
@@ -65,6 +65,10 @@ void App::onPanelCommand(int controlId) {
   collectThreadResults();
   ReplacementWatch watch(*this);
   panelCommand(controlId);
+  // A pressed button took the keyboard focus; the keys belong to the board,
+  // so its cursor shows and the next key plays or browses at once. The info
+  // box keeps the focus that typing into it needs.
+  if (controlId != ids::kInfoBox && windowOpen_) platform_.focusMainWindow();
 }
 
 void App::refreshPanel() { panelCommand(ids::kPanelRefresh); }
@@ -128,8 +132,7 @@ void App::panelCommand(int id) {
       platform_.setPanelText(ids::kMoveCounter,
                              "Move " + std::to_string(n) + " of " + std::to_string(recorded));
     lastRecorded_ = recorded;
-    if (countLegalMoves(board, kWhite) == 0 && countLegalMoves(board, kBlack) == 0 &&
-        game.setupState == 0) {
+    if (isGameOver(board) && game.setupState == 0) {
       game.gameOver = 1;
       if (commentEmpty(game, n)) {
         showInfoText(d.black > d.white   ? "BLACK WINS "

@@ -3,11 +3,12 @@
 // board size, and the window events that are not input, drawing or panel
 // work.
 #include "engine/search/driver.h"
+#include "platform/board_scale.h"
 #include "records/saved_game.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
-#include "ui/scale.h"
+#include "ui/saved_game_commands.h"
 #include "ui/search_threads.h"
 
 namespace vantel {
@@ -48,10 +49,21 @@ bool App::openWindow(const std::string& startGamePath) {
                                   mainWindowHeight(scalePercent), *this))
     return false;
   windowOpen_ = true;
-  platform_.setPictureScale(scalePercent);
   // Items of tools the program has not wired in stay disabled.
   platform_.setMenuBar(
       menuBar({static_cast<bool>(hooks.command), static_cast<bool>(hooks.fileGameStep)}));
+  // A size chosen on a larger screen (or named on the command line) gives
+  // way to the largest that fits this one; the choice itself is kept.
+  const int fitting =
+      largestOfferedScale(scalePercent, platform_.windowFrameSize(), platform_.screenWorkArea());
+  if (fitting != scalePercent) {
+    scalePercent = fitting;
+    platform_.resizeMainWindow(mainWindowWidth(scalePercent), mainWindowHeight(scalePercent));
+  }
+  const PixelSize client = clientAreaNeeded(scalePercent);
+  platform_.setMinimumClientSize(client.width, client.height);
+  platform_.setPictureScale(scalePercent);
+  updateBoardSizeItems();
 
   // The level read from the settings: a level of the table sets its endgame
   // depth and mark, 18 is the timed level, anything else marks nothing.
@@ -96,8 +108,27 @@ int App::startScale(std::optional<int> commandLine) const {
   return nearestBoardScale(platform_.displayScale());
 }
 
+bool App::boardScaleOffered(int percent) const {
+  return ::vantel::boardScaleOffered(percent, platform_.windowFrameSize(),
+                                     platform_.screenWorkArea());
+}
+
+void App::updateBoardSizeItems() {
+  if (!windowOpen_) return;
+  for (size_t i = 0; i < kBoardScales.size(); ++i) {
+    const bool offered = boardScaleOffered(kBoardScales[i]);
+    if (scalesOfferedKnown_ && scalesOffered_[i] == offered) continue;
+    scalesOffered_[i] = offered;
+    platform_.enableMenuItem(ids::kBoardSizeFirst + static_cast<int>(i), offered);
+  }
+  scalesOfferedKnown_ = true;
+}
+
+void App::onWindowPlaced() { updateBoardSizeItems(); }
+
 void App::setBoardScale(int percent) {
   if (!isBoardScale(percent)) return;
+  if (windowOpen_ && percent != scalePercent && !boardScaleOffered(percent)) return;
   for (size_t i = 0; i < kBoardScales.size(); ++i)
     checkMenuItem(ids::kBoardSizeFirst + static_cast<int>(i), kBoardScales[i] == percent);
   if (percent == scalePercent) return;
@@ -106,6 +137,8 @@ void App::setBoardScale(int percent) {
   // Pictures first: the panel and the window's size change paint with them.
   platform_.setPictureScale(percent);
   platform_.layoutPanel(atScale(panelTemplate()), panelPlace(percent));
+  const PixelSize client = clientAreaNeeded(percent);
+  platform_.setMinimumClientSize(client.width, client.height);
   platform_.resizeMainWindow(mainWindowWidth(percent), mainWindowHeight(percent));
   onPaint(platform_.windowCanvas());
   redrawAnalyzeButton();

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "apps/vantel-cli/cli.h"
+#include "base/file_io.h"
 #include "engine/engine.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
-#include "engine/game/file_io.h"
 #include "tools/devtools/learned_weights.h"
 
 namespace vantel::cli {

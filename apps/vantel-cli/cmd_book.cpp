@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "apps/vantel-cli/cli.h"
+#include "base/file_io.h"
 #include "engine/board/board_text.h"
 #include "engine/book/book.h"
 #include "engine/book/openings.h"
 #include "engine/engine.h"
-#include "engine/game/file_io.h"
 
 namespace vantel::cli {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "apps/vantel-cli/cli.h"
+#include "base/file_io.h"
 #include "engine/game/current_game.h"
-#include "engine/game/file_io.h"
 #include "records/ggf.h"
 #include "records/record_common.h"
 #include "records/transcript.h"

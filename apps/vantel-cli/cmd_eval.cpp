@@ -9,12 +9,12 @@
 #include <cstdio>
 
 #include "apps/vantel-cli/cli.h"
+#include "base/file_io.h"
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/eval/weight_archive.h"
-#include "engine/game/file_io.h"
 
 namespace vantel::cli {
 namespace {

@@ -16,6 +16,7 @@
 #include "apps/vantel-cli/cli.h"
 #include "apps/vantel-cli/engine_player.h"
 #include "apps/vantel-cli/line_reader.h"
+#include "base/ascii_text.h"
 #include "engine/board/board_text.h"
 #include "engine/eval/evaluate.h"
 #include "engine/search/driver.h"
@@ -57,8 +58,8 @@ struct GtpEngine {
     game->clock.lostOnTime.store(0);
   }
 
-  static bool parseColour(std::string c, int& side) {
-    for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  static bool parseColour(const std::string& colour, int& side) {
+    const std::string c = asciiLower(colour);
     if (c == "b" || c == "black")
       side = kBlack;
     else if (c == "w" || c == "white")
@@ -69,8 +70,7 @@ struct GtpEngine {
   }
 
   bool play(int side, const std::string& moveText, std::string& error) {
-    std::string m = moveText;
-    for (char& ch : m) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string m = asciiLower(moveText);
     GameBoard b = game->board;
     b[64] = static_cast<uint8_t>(side);
     if (m == "pass") {
@@ -132,11 +132,9 @@ struct GtpEngine {
   }
 
   std::string finalScore() const {
-    DiscCount d = countDiscs(game->board);
-    int empties = 64 - d.white - d.black;
-    int margin = d.black - d.white;
-    if (margin > 0) return "B+" + std::to_string(margin + empties);
-    if (margin < 0) return "W+" + std::to_string(-margin + empties);
+    const int margin = finalBlackMargin(game->board);
+    if (margin > 0) return "B+" + std::to_string(margin);
+    if (margin < 0) return "W+" + std::to_string(-margin);
     return "0";
   }
 };

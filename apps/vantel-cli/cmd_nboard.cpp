@@ -12,7 +12,7 @@
 //   move M[/eval[/time]]    one move of the side to move, PA for a pass
 //   go                      "=== M/eval/time": the engine's move for the side
 //                           to move, eval in discs from the mover's side
-//   hint N                  up to N best moves, "search M EVAL 0 DEPTH"
+//   hint N                  up to N best moves, "search M EVAL 0 DEPTH [NOTE]"
 //   ping N                  "pong N"
 //   learn                   "learned"
 //   quit
@@ -21,16 +21,25 @@
 // and followed by "nodestats NODES SECONDS". A malformed line gets a "status"
 // line saying what was wrong and changes nothing. Nothing else is printed on
 // standard output.
+//
+// An eval says what the search knows: the exact margin of an exact solve
+// (depth "100%" in hints), a midgame search's estimate, and for a win/loss
+// solve, which proves no margin, the estimate kept on the proven side of zero
+// (depth "100%W" and the note "win", "loss" or "draw" in hints; after "===",
+// which has no place for it, a "status" line names the verdict). A search
+// stopped before any result gives no eval.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/vantel-cli/cli.h"
 #include "apps/vantel-cli/engine_player.h"
 #include "apps/vantel-cli/line_reader.h"
+#include "base/ascii_text.h"
 #include "records/ggf.h"
 
 namespace vantel::cli {
@@ -61,14 +70,39 @@ std::string formatNumber(const char* format, double v) {
   return text;
 }
 
-// Black's final margin from `side`'s view, empty squares to the winner.
+// The final margin of a finished game from `side`'s view.
 int finalMargin(const GameBoard& board, int side) {
-  DiscCount d = countDiscs(board);
-  int margin = d.black - d.white;
-  int empties = 64 - d.black - d.white;
-  if (margin > 0) margin += empties;
-  if (margin < 0) margin -= empties;
+  const int margin = finalBlackMargin(board);
   return side == kBlack ? margin : -margin;
+}
+
+// A win, draw or loss for `side` by the sign of a verdict (White's view).
+const char* verdictWord(const ComputerMoveResult& result, int side) {
+  const int own = side == kWhite ? result.score : -result.score;
+  return own > 0 ? "win" : own < 0 ? "loss" : "draw";
+}
+
+// The depth field of a hint: NBoard reads "100%" as an exact solve and
+// "100%W" as a win/loss solve whose eval has the verdict's sign.
+std::string hintDepth(const ComputerMoveResult& result, int depth) {
+  if (result.kind == ResultKind::Exact) return "100%";
+  if (result.kind == ResultKind::WinLoss) return "100%W";
+  return std::to_string(depth);
+}
+
+// The free text after a hint's depth: what a verdict or a bound says.
+std::string hintNote(const ComputerMoveResult& result, int side) {
+  switch (result.kind) {
+    case ResultKind::WinLoss:
+      return verdictWord(result, side);
+    case ResultKind::Probable:
+      return std::string("probable ") + verdictWord(result, side);
+    case ResultKind::Bound:
+      // Positive bounds (White's view) are lower bounds, the others upper.
+      return (result.score > 0) == (side == kWhite) ? "at least" : "at most";
+    default:
+      return {};
+  }
 }
 
 class NboardSession {
@@ -133,12 +167,7 @@ class NboardSession {
     return words;
   }
 
-  static std::string printable(const std::string& s) {
-    std::string out;
-    for (char c : s.substr(0, 32))
-      out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-    return out;
-  }
+  static std::string printable(const std::string& s) { return printableExcerpt(s, 32); }
 
   void setGame(const GgfGame& game) {
     game_ = game;
@@ -223,7 +252,7 @@ class NboardSession {
     const int side = board_.sideToMove();
     std::vector<int> legal = legalMoves();
     if (legal.empty()) {
-      status(ggfGameOver(board_) ? "the game is over" : "no legal move: pass");
+      status(isGameOver(board_) ? "the game is over" : "no legal move: pass");
       say("=== PA");
       return;
     }
@@ -235,15 +264,30 @@ class NboardSession {
         std::to_string(player_.ctx->search.nodeCount + player_.ctx->helperNodeCount) + " " +
         formatNumber("%.2f", seconds));
     int sq = r.move;
-    if (std::find(legal.begin(), legal.end(), sq) == legal.end()) sq = legal.front();
-    say("=== " + squareName(sq) + "/" + formatNumber("%.2f", player_.resultInDiscs(r, side)) + "/" +
+    // A move the search did not choose has no value of its own.
+    std::optional<double> eval = resultInDiscs(r, side);
+    if (std::find(legal.begin(), legal.end(), sq) == legal.end()) {
+      sq = legal.front();
+      eval.reset();
+    }
+    say("=== " + squareName(sq) + "/" + (eval ? formatNumber("%.2f", *eval) : "") + "/" +
         formatNumber("%.2f", seconds));
+    // A verdict's eval is an estimate on the proven side: the status line
+    // (which NBoard keeps when it follows "===" at once) says what is proven.
+    if (eval && (r.kind == ResultKind::WinLoss || r.kind == ResultKind::Probable)) {
+      const std::string verdict =
+          r.score == 0 ? std::string("a draw")
+                       : std::string("a ") + verdictWord(r, side) + " for " +
+                             (side == kBlack ? "Black" : "White") + ", margin not searched";
+      status((r.kind == ResultKind::WinLoss ? "solved: " : "probably ") + verdict);
+    }
   }
 
   struct Hint {
     int square;
     double eval;
-    int depth;
+    std::string depth;
+    std::string note;
   };
 
   // Every legal move is searched on its own (without the book, whose lines
@@ -267,18 +311,21 @@ class NboardSession {
       m.square = sq;
       GameBoard child = board_;
       playGgfMove(child, m);
-      Hint h{sq, 0, 1};
-      if (ggfGameOver(child)) {
+      Hint h{sq, 0, "100%", {}};
+      if (isGameOver(child)) {
         h.eval = finalMargin(child, side);
-        h.depth = 64 - countDiscs(board_).black - countDiscs(board_).white;
       } else {
         // The mover moves again when the opponent must pass.
         int next = countLegalMoves(child, opponent(side)) != 0 ? opponent(side) : side;
         ComputerMoveResult r = player_.think(next, child);
         nodes += player_.ctx->search.nodeCount + player_.ctx->helperNodeCount;
-        double value = player_.resultInDiscs(r, next);
-        h.eval = next == side ? value : -value;
-        h.depth = r.depth + 1;
+        // Results are kept from White's side, so the child's value is read
+        // for the mover directly; one stopped before any result tells nothing.
+        const std::optional<double> value = resultInDiscs(r, side);
+        if (!value) continue;
+        h.eval = *value;
+        h.depth = hintDepth(r, r.depth + 1);
+        h.note = hintNote(r, side);
       }
       hints.push_back(h);
     }
@@ -288,7 +335,7 @@ class NboardSession {
     say("nodestats " + std::to_string(nodes) + " " + formatNumber("%.2f", secondsSince(start)));
     for (size_t i = 0; i < hints.size() && i < static_cast<size_t>(count); ++i) {
       say("search " + squareName(hints[i].square) + " " + formatNumber("%.2f", hints[i].eval) +
-          " 0 " + std::to_string(hints[i].depth));
+          " 0 " + hints[i].depth + (hints[i].note.empty() ? "" : " " + hints[i].note));
     }
   }
 };

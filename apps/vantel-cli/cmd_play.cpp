@@ -5,10 +5,10 @@
 #include <string>
 
 #include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/terminal_game.h"
+#include "base/file_io.h"
 #include "engine/book/openings.h"
 #include "engine/engine.h"
-#include "engine/game/file_io.h"
-#include "apps/vantel-cli/terminal_game.h"
 
 namespace vantel::cli {
 namespace {

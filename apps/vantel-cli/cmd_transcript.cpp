@@ -19,7 +19,7 @@
 #include "engine/board/board_text.h"
 #include "records/record_common.h"
 #include "records/transcript.h"
-#include "records/transcript_commands.h"
+#include "ui/transcript_commands.h"
 
 namespace vantel::cli {
 namespace {

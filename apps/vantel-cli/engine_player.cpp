@@ -9,9 +9,7 @@
 #include "engine/book/book.h"
 #include "engine/book/book_use.h"
 #include "engine/engine.h"
-#include "engine/eval/evaluate.h"
 #include "engine/search/parallel_search.h"
-#include "engine/search/search_state.h"
 
 namespace vantel::cli {
 
@@ -108,17 +106,6 @@ ComputerMoveResult EnginePlayer::think(int side, const GameBoard& root, std::str
   std::string text;
   if (game->takeInfoText(text) && report != nullptr) *report = text;
   return r;
-}
-
-double EnginePlayer::resultInDiscs(const ComputerMoveResult& result, int side) const {
-  // Results are kept from White's side.
-  if (result.score > 999 || result.score < -999) return 0;  // no result (stopped)
-  const double own = side == kWhite ? result.score : -result.score;
-  if (result.bookCount != 0) return own;
-  const int mode = ctx->search.searchMode;
-  if (mode == kModeEndgame || mode == kModeShallow)
-    return static_cast<double>(static_cast<int>(own) / 3);
-  return own * 0.3125;
 }
 
 }  // namespace vantel::cli

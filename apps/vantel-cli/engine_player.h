@@ -53,10 +53,6 @@ struct EnginePlayer {
   // and moves in `game`) comes from the New Game board. The final report, if
   // any, goes to `report`.
   ComputerMoveResult think(int side, const GameBoard& board, std::string* report = nullptr);
-
-  // The result of think() in discs from `side`'s view: book values as they
-  // are, exact endgame scores as disc margins, midgame scores scaled.
-  double resultInDiscs(const ComputerMoveResult& result, int side) const;
 };
 
 }  // namespace vantel::cli

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/ascii_text.h"
 #include "engine/board/board_text.h"
 #include "platform/headless/headless_platform.h"
 #include "ui/app.h"
@@ -143,8 +144,7 @@ class TerminalGame {
         err_ << "vantel-cli: end of input, game left unfinished\n";
         return false;
       }
-      std::string text = trimmed(line);
-      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string text = asciiLower(trimmed(line));
       if (text.empty()) continue;
       if (text == "quit" || text == "q" || text == "exit") return false;
       int square = parseSquare(text);

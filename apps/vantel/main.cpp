@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "apps/vantel/state_file.h"
+#include "base/file_io.h"
+#include "base/portable_io.h"
 #include "engine/book/openings.h"
 #include "engine/engine.h"
-#include "engine/game/file_io.h"
-#include "engine/game/portable_io.h"
 #include "engine/search/transposition_table.h"
 #include "platform/wx/wx_platform.h"
 #include "records/settings_file.h"

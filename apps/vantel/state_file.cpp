@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
+#include "platform/board_scale.h"
 #include "platform/wx/wx_platform.h"
 #include "ui/app.h"
 #include "ui/ids.h"
@@ -76,6 +77,17 @@ std::string StateFile::describe() const {
   s += "running " + std::to_string(platform_.messageLoopRunning() ? 1 : 0) + "\n";
   s += "window " + rectText(platform_.windowOnScreen()) + "\n";
   s += "client " + rectText(platform_.clientAreaOnScreen()) + "\n";
+  // The board sizes as Options > Board Size offers them (1) or greys them
+  // out (0), and the screen's work area.
+  s += "sizes";
+  for (size_t i = 0; i < kBoardScales.size(); ++i) {
+    s += ' ';
+    s += std::to_string(kBoardScales[i]);
+    s += platform_.menuItemEnabled(ids::kBoardSizeFirst + static_cast<int>(i)) ? ":1" : ":0";
+  }
+  s += '\n';
+  s += "workarea " + rectText(platform_.screenWorkArea()) + "\n";
+  s += "focus " + platform_.focusedWindow() + "\n";
   for (int id :
        {ids::kWhiteClock, ids::kWhiteDiscs, ids::kBlackDiscs, ids::kBlackClock, ids::kInfoBox,
         ids::kMoveCounter, ids::kWhiteName, ids::kBlackName, ids::kGoButton, ids::kAnalyzeButton,

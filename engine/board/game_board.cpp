@@ -85,6 +85,10 @@ int countLegalMoves(const GameBoard& board, int side) {
   return count;
 }
 
+bool isGameOver(const GameBoard& board) {
+  return countLegalMoves(board, kBlack) == 0 && countLegalMoves(board, kWhite) == 0;
+}
+
 DiscCount countDiscs(const GameBoard& board) {
   DiscCount d;
   for (int sq = 0; sq < 64; ++sq) {
@@ -92,6 +96,11 @@ DiscCount countDiscs(const GameBoard& board) {
     if (board[sq] == kBlack) ++d.black;
   }
   return d;
+}
+
+int finalBlackMargin(const GameBoard& board) {
+  const DiscCount d = countDiscs(board);
+  return finalDiscMargin(d.black, d.white);
 }
 
 int applyMove(int column, int row, GameBoard& board, MoveList* moves, MoveAppliedHook hook) {

@@ -68,6 +68,8 @@ int flipsInDirection(int column, int row, int dx, int dy, GameBoard& board, int 
                      bool testOnly);
 int isLegalMove(int column, int row, const GameBoard& board, int side);
 int countLegalMoves(const GameBoard& board, int side);
+// Whether neither side has a legal move: the game is over.
+bool isGameOver(const GameBoard& board);
 
 struct DiscCount {
   int white = 0;
@@ -75,10 +77,23 @@ struct DiscCount {
 };
 DiscCount countDiscs(const GameBoard& board);
 
+// The final disc margin of a finished game for the side holding `own` discs
+// against `opp`: the difference, with the empty squares going to the winner
+// (none to either side in a draw). The one rule every score of a game's end
+// follows: the engine's final scores, the records' results and the tools'
+// labels.
+constexpr int finalDiscMargin(int own, int opp) {
+  const int empties = 64 - own - opp;
+  if (own > opp) return own - opp + empties;
+  if (own < opp) return own - opp - empties;
+  return 0;
+}
+// Black's final margin on `board` (negative when White is ahead).
+int finalBlackMargin(const GameBoard& board);
+
 // Plays (column, row) for the side to move; returns 1 when applied, 0 when
 // illegal (and then nothing changed). Records the move in `moves` when given.
-int applyMove(int column, int row, GameBoard& board, MoveList* moves,
-              MoveAppliedHook hook = {});
+int applyMove(int column, int row, GameBoard& board, MoveList* moves, MoveAppliedHook hook = {});
 
 // "f5" style text of a square (lower case); "--" for anything else.
 std::string squareName(int square);

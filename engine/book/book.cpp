@@ -8,7 +8,7 @@
 #include <istream>
 #include <iterator>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 
 namespace vantel {
 

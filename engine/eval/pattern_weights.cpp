@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/eval/weight_archive.h"
-#include "engine/game/file_io.h"
 
 namespace vantel {
 

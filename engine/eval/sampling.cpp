@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "engine/game/file_io.h"
-#include "engine/game/portable_io.h"
+#include "base/file_io.h"
+#include "base/portable_io.h"
 
 namespace vantel {
 

@@ -17,8 +17,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/utf8_text.h"
 #include "engine/board/game_board.h"
-#include "engine/game/utf8_text.h"
 
 namespace vantel {
 

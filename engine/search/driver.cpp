@@ -48,6 +48,32 @@ inline int64_t elapsedMs(const EngineContext& ctx) { return nowMs(ctx) - ctx.sea
 
 }  // namespace
 
+std::optional<double> resultInDiscs(const ComputerMoveResult& result, int side) {
+  // Results are kept from White's side.
+  const auto own = [side](int whiteView) { return side == kWhite ? whiteView : -whiteView; };
+  const int score = own(result.score);
+  constexpr double kDiscsPerPoint = 0.3125;  // evaluation points
+  constexpr double kLeastWin = 2;  // with the empty squares to the winner, margins are even
+  switch (result.kind) {
+    case ResultKind::None:
+      return std::nullopt;
+    case ResultKind::Book:
+      return score;
+    case ResultKind::Evaluation:
+      return score * kDiscsPerPoint;
+    case ResultKind::Bound:
+    case ResultKind::Exact:
+      return score / 3;
+    case ResultKind::Probable:
+    case ResultKind::WinLoss:
+      break;
+  }
+  if (score == 0) return 0.0;
+  if (result.estimate == kNoResult) return score > 0 ? kLeastWin : -kLeastWin;
+  const double estimate = own(result.estimate) * kDiscsPerPoint;
+  return score > 0 ? std::max(estimate, kLeastWin) : std::min(estimate, -kLeastWin);
+}
+
 void setTimeBudget(EngineContext& ctx, int colour, int halfOfRest, int analyse) {
   SearchState& st = ctx.search;
   const SearchHost& host = *ctx.host;
@@ -103,6 +129,11 @@ struct DriverRun {
   int bestMove = kNoMoveSquare;
   int prev = kNoResult;
   int result = 0;
+  // What prev and result are: the phases fall back on earlier results of
+  // other kinds, and the callers report each kind in its own way.
+  ResultKind prevKind = ResultKind::None;
+  ResultKind resultKind = ResultKind::None;
+  int estimate = kNoResult;  // the preparatory search's value before a win/loss solve
   int aborted = 0;
   int bookCount = 0;
 
@@ -117,6 +148,15 @@ struct DriverRun {
   void endgame();
   void winLossPhase();
   void exactPhase();
+
+  void keepAsPrevious(int value, ResultKind kind) {
+    prev = value;
+    prevKind = kind;
+  }
+  void fallBack() {
+    result = prev;
+    resultKind = prevKind;
+  }
 };
 
 // The opening book answers known positions at once; the book step decides
@@ -125,7 +165,10 @@ void DriverRun::consultBook(const GameBoard& root) {
   if (!host.bookStep) return;
   if (thinkKind == ThinkKind::SolvePerfect || thinkKind == ThinkKind::SolveWinLoss) return;
   const BookStepResult answer = host.bookStep(colour, root, depth());
-  if (answer.asked) result = answer.value;
+  if (answer.asked) {
+    result = answer.value;
+    resultKind = ResultKind::Book;
+  }
   if (answer.square != kNoMoveSquare) {
     bestMove = answer.square;
     bookCount = answer.candidates;
@@ -140,9 +183,12 @@ bool DriverRun::midgame() {
   bestMove = kNoMoveSquare;
   int completed = 0;
   while (depth() <= target && result != kAbortScore) {
-    prev = result;
+    keepAsPrevious(result, resultKind);
     result = search(-kMidgameWindow, kMidgameWindow);
-    if (result != kAbortScore) ++completed;
+    if (result != kAbortScore) {
+      ++completed;
+      resultKind = ResultKind::Evaluation;
+    }
     setDepth(depth() + 2);
     if (depth() + 7 > empties && (timed() || analyse == 1) && result != kAbortScore) {
       setTimeBudget(ctx, colour, 1, analyse);
@@ -163,6 +209,7 @@ bool DriverRun::midgame() {
     // (the book's value or the initial 0 is no search result).
     const int lastCompleted = completed > 0 ? prev : kNoResult;
     result = std::abs(s.rootBestScore) < 10000 ? s.rootBestScore : lastCompleted;
+    resultKind = result == kNoResult ? ResultKind::None : ResultKind::Evaluation;
     aborted = 1;
     if (s.rootMoveIndex == 1) setDepth(depth() - 2);
   }
@@ -174,7 +221,8 @@ void DriverRun::winLossPhase() {
   // A preparatory search fills the table and finds a first move.
   setDepth(8);
   setSearchMode(ctx, kModePreparatory);
-  search(-kPreparatoryWindow, kPreparatoryWindow);
+  const int preparatory = search(-kPreparatoryWindow, kPreparatoryWindow);
+  estimate = preparatory == kAbortScore ? kNoResult : preparatory;
 
   ctx.table.advanceGeneration();
   setSearchMode(ctx, kModeEndgame);
@@ -185,17 +233,17 @@ void DriverRun::winLossPhase() {
   result = search(-kWinLossWindow, kWinLossWindow);
   bool stopped = result == kAbortScore;
   if (result != kAbortScore) {
-    prev = result;
+    keepAsPrevious(result, ResultKind::Probable);
     s.rootBestScore = result;
     s.winLossMargin = 53;
     setDepth(65 - rootDiscs);
     result = search(-kWinLossWindow, kWinLossWindow);
     stopped = result == kAbortScore;
     if (result != kAbortScore) {
-      prev = result;
+      keepAsPrevious(result, ResultKind::Probable);
       s.rootBestScore = result;
     } else if (std::abs(s.rootBestScore) < 10) {
-      prev = s.rootBestScore;
+      keepAsPrevious(s.rootBestScore, ResultKind::Probable);
     }
   }
   // Early in a timed game there is no time for the verdict without estimate.
@@ -209,24 +257,19 @@ void DriverRun::winLossPhase() {
     setDepth(66 - rootDiscs);
     result = search(-kWinLossWindow, kWinLossWindow);
     stopped = result == kAbortScore;
+    // Without the estimate every move is searched to the end: a proof.
+    if (!stopped) resultKind = ResultKind::WinLoss;
   }
   // A stopped pass keeps the verdict of the last completed one.
   if (stopped) aborted = 1;
-  if (analyse == 1) {
-    if (result == kAbortScore) result = prev;
+  const bool fellBack = result == kAbortScore;
+  if (fellBack) fallBack();
+  if (analyse == 1 ||
+      (timed() && !fellBack && !(thinkKind == ThinkKind::SolveWinLoss || rootDiscs < 40))) {
     s.winLossRequested = 0;
     s.selectiveWinLoss = 0;
-  } else if (timed()) {
-    if (result == kAbortScore) {
-      result = prev;
-    } else if (!(thinkKind == ThinkKind::SolveWinLoss || rootDiscs < 40)) {
-      s.winLossRequested = 0;
-      s.selectiveWinLoss = 0;
-    }
-  } else if (result == kAbortScore) {
-    result = prev;
   }
-  if (result != kNoResult && (timed() || analyse == 1)) prev = result;
+  if (result != kNoResult && (timed() || analyse == 1)) keepAsPrevious(result, resultKind);
 }
 
 void DriverRun::exactPhase() {
@@ -235,7 +278,9 @@ void DriverRun::exactPhase() {
     const int r = search(-kExactFullWindow, kExactFullWindow);
     // Stopped: keep the last completed result (a win/loss verdict, if any).
     aborted = r == kAbortScore ? 1 : 0;
-    result = aborted ? prev : r;
+    result = r;
+    resultKind = ResultKind::Exact;
+    if (aborted) fallBack();
     return;
   }
   setDepth(rootDiscs >= 48 ? 6 : 8);
@@ -248,25 +293,29 @@ void DriverRun::exactPhase() {
   int r = search(lo, lo + kExactStep);
   if (r == kAbortScore) {
     aborted = 1;
-    result = prev;
+    fallBack();
     return;
   }
   // Step the window by two discs until it no longer fails.
   const bool up = r > lo;
   for (;;) {
-    if (up ? r >= 192 : r <= -192) {
+    if (up ? r >= 192 : r <= -192) {  // a wipe-out: nothing lies beyond
       result = r;
+      resultKind = ResultKind::Exact;
       return;
     }
+    // Failing high (low), the window proved r a lower (upper) bound.
     s.rootBestScore = r;
-    prev = r;
+    keepAsPrevious(r, ResultKind::Bound);
     const int r2 = up ? search(r, r + kExactStep) : search(r - kExactStep, r);
     if (r2 == (up ? r + kExactStep : r - kExactStep)) {
       r = r2;
       continue;
     }
     aborted = r2 == kAbortScore ? 1 : 0;
-    result = aborted ? prev : r2;
+    result = r2;
+    resultKind = ResultKind::Exact;
+    if (aborted) fallBack();
     return;
   }
 }
@@ -366,6 +415,11 @@ ComputerMoveResult computerMove(EngineContext& ctx, const SearchHost& host, int 
   out.depth = std::min(run.depth(), 64 - R);
   out.aborted = run.aborted;
   out.bookCount = run.bookCount;
+  out.kind = run.bookCount != 0        ? ResultKind::Book
+             : run.result == kNoResult ? ResultKind::None
+                                       : run.resultKind;
+  if (out.kind == ResultKind::WinLoss || out.kind == ResultKind::Probable)
+    out.estimate = run.estimate;
   return out;
 }
 

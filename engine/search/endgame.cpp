@@ -149,11 +149,7 @@ inline uint64_t flipsIfLegal(uint64_t own, uint64_t other, int square) {
 }
 
 // finalScore of the discs given, the empty squares to the winner.
-inline int finalScoreOf(int white, int black) {
-  if (black > white) return (white - 32) * 6;
-  if (black < white) return (32 - black) * 6;
-  return 0;
-}
+inline int finalScoreOf(int white, int black) { return 3 * finalDiscMargin(white, black); }
 
 // White and Black discs of each row index (bit k for the row's k-th square).
 struct RowDiscs {
@@ -256,10 +252,7 @@ int lastEmptyScore(EngineContext& ctx, const Position& position, int colour) {
                       count[L[kAntiDiagSlot + a] + LineOffset[static_cast<size_t>(a)]];
     if (flips > 0) {
       const int black = x == kWhite ? position.blackDiscs - flips : position.blackDiscs + flips + 1;
-      const int white = position.discs + 1 - black;
-      if (black > white) return (white - 32) * 6;
-      if (black < white) return (32 - black) * 6;
-      return 0;
+      return finalScoreOf(position.discs + 1 - black, black);
     }
   }
   return finalScore(position);

@@ -58,11 +58,7 @@ void attachHost(EngineContext& ctx, const SearchHost& host) {
 }
 
 int finalScore(const Position& position) {
-  const int white = position.discs - position.blackDiscs;
-  const int black = position.blackDiscs;
-  if (black > white) return (white - 32) * 6;
-  if (black < white) return (32 - black) * 6;
-  return 0;
+  return 3 * finalDiscMargin(position.discs - position.blackDiscs, position.blackDiscs);
 }
 
 int leafValue(EngineContext& ctx, Position& position, int mover) {
@@ -248,8 +244,10 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
   Position& C = ctx.history[static_cast<size_t>(q)];
   // With helper threads, a move whose position another thread is searching
   // right now waits for a second pass (never the first move, which sets the
-  // window): meanwhile this thread searches the other moves.
-  uint32_t deferred = 0;
+  // window): meanwhile this thread searches the other moves. Bit i marks list
+  // entry i, and a list holds more than 32 moves.
+  static_assert(kPlyMovesCapacity <= 64, "one bit of the deferred mask per list entry");
+  uint64_t deferred = 0;
   // Unless the ordering has just fetched them, the child of the next move is
   // made ahead while this one is searched, so that its table entry is
   // already on its way when it is probed.
@@ -329,7 +327,7 @@ int searchNode(EngineContext& ctx, int colour, int ply, int alpha, int beta, int
                   (mode == kModeEndgame ? C.discs <= 54 : D - q >= 4)) {
                 cell = &ctx.searching[key.keyA & ctx.searchingMask];
                 if (pass == 0 && i > 1 && cell->load(std::memory_order_relaxed) == key.keyB) {
-                  deferred |= uint32_t{1} << i;
+                  deferred |= uint64_t{1} << i;
                   continue;
                 }
                 cell->store(key.keyB, std::memory_order_relaxed);

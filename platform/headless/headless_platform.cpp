@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/game/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace vantel {
 
@@ -108,9 +108,39 @@ bool HeadlessPlatform::createMainWindow(std::string_view title, int outerWidth, 
   return true;
 }
 
-void HeadlessPlatform::setMenuBar(const std::vector<MenuEntry>& menus) { menus_ = menus; }
+namespace {
+
+// The item with the id in a menu tree (const or not); nullptr when none.
+template <typename Entries>
+auto findMenuItem(Entries& entries, int id) {
+  using Found = decltype(&entries.front());
+  for (auto& e : entries) {
+    if (e.kind == MenuEntry::Kind::Item && e.id == id) return Found{&e};
+    if (e.kind == MenuEntry::Kind::Submenu)
+      if (Found found = findMenuItem(e.children, id)) return found;
+  }
+  return Found{nullptr};
+}
+
+}  // namespace
+
+void HeadlessPlatform::setMenuBar(const std::vector<MenuEntry>& menus) {
+  menus_ = menus;
+  for (const auto& [id, on] : enabledItems_)
+    if (MenuEntry* item = findMenuItem(menus_, id)) item->enabled = on;
+}
 
 void HeadlessPlatform::checkMenuItem(int id, bool on) { checks_[id] = on; }
+
+void HeadlessPlatform::enableMenuItem(int id, bool on) {
+  enabledItems_[id] = on;
+  if (MenuEntry* item = findMenuItem(menus_, id)) item->enabled = on;
+}
+
+bool HeadlessPlatform::menuEnabled(int id) const {
+  const MenuEntry* item = findMenuItem(menus_, id);
+  return item != nullptr && item->enabled;
+}
 
 void HeadlessPlatform::setWindowTitle(std::string_view title) {
   title_ = std::string(title);
@@ -184,7 +214,33 @@ void HeadlessPlatform::setPictureScale(int percent) { pictureScale_ = percent; }
 void HeadlessPlatform::resizeMainWindow(int outerWidth, int outerHeight) {
   outerWidth_ = outerWidth;
   outerHeight_ = outerHeight;
+  keepMinimumClientSize();
   if (windowOpen()) paint();
+}
+
+void HeadlessPlatform::setMinimumClientSize(int width, int height) {
+  minimumClient_ = {width, height};
+  keepMinimumClientSize();
+}
+
+void HeadlessPlatform::keepMinimumClientSize() {
+  outerWidth_ = std::max(outerWidth_, minimumClient_.width + frame_.width);
+  outerHeight_ = std::max(outerHeight_, minimumClient_.height + frame_.height);
+}
+
+void HeadlessPlatform::setWindowFrame(PixelSize frame) {
+  frame_ = frame;
+  if (!windowOpen()) return;
+  keepMinimumClientSize();
+  handler_->onWindowPlaced();
+  flushOwnerDraws();
+}
+
+void HeadlessPlatform::setScreenWorkArea(const PixelRect& area) {
+  workArea_ = area;
+  if (!windowOpen()) return;
+  handler_->onWindowPlaced();
+  flushOwnerDraws();
 }
 
 void HeadlessPlatform::createPanel(const DialogTemplate& panel, const PixelRect& where) {
@@ -351,10 +407,11 @@ void HeadlessPlatform::key(int keyCode, bool shift, bool ctrl) {
   shift_ = shift;
   ctrl_ = ctrl;
   // A menu shortcut runs its item, as the window system does; the key does
-  // not reach the window.
+  // not reach the window. Other keys reach the main window only while it has
+  // the focus (a panel button that has it takes them itself).
   if (std::optional<int> id = acceleratorCommand(keyCode, ctrl, shift))
     handler_->onCommand(*id);
-  else
+  else if (mainFocused_)
     handler_->onKeyDown(keyCode);
   flushOwnerDraws();
   shift_ = oldShift;
@@ -369,6 +426,7 @@ void HeadlessPlatform::command(int id) {
 
 void HeadlessPlatform::panelButton(int controlId) {
   if (!windowOpen()) return;
+  setMainWindowFocus(false);
   handler_->onPanelCommand(controlId);
   flushOwnerDraws();
 }

@@ -118,6 +118,7 @@ class HeadlessPlatform : public Platform {
                         WindowHandler& handler) override;
   void setMenuBar(const std::vector<MenuEntry>& menus) override;
   void checkMenuItem(int id, bool on) override;
+  void enableMenuItem(int id, bool on) override;
   void setWindowTitle(std::string_view title) override;
   void showMainWindow() override;
   void closeMainWindow() override;
@@ -132,6 +133,9 @@ class HeadlessPlatform : public Platform {
   void setCursor(CursorShape shape) override;
   void setPictureScale(int percent) override;
   void resizeMainWindow(int outerWidth, int outerHeight) override;
+  void setMinimumClientSize(int width, int height) override;
+  PixelSize windowFrameSize() const override { return frame_; }
+  PixelRect screenWorkArea() const override { return workArea_; }
   double displayScale() const override { return displayScale_; }
   void createPanel(const DialogTemplate& panel, const PixelRect& where) override;
   void setPanelText(int controlId, std::string_view text) override;
@@ -141,6 +145,7 @@ class HeadlessPlatform : public Platform {
   int runDialog(const DialogTemplate& dialog, DialogHandler& handler) override;
   std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+  std::string documentsFolder() const override { return documentsFolder_; }
   std::optional<size_t> chooseFromList(const ListChoiceRequest& request) override;
   MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
                               MessageBoxButtons buttons) override;
@@ -157,13 +162,15 @@ class HeadlessPlatform : public Platform {
   // --- Playing the window system ---
   void tick();  // one timer event for every started timer (timer 1 normally)
   void mouse(MouseAction action, int x, int y);
-  // A key pressed while the main window has the focus; a menu shortcut runs
-  // its menu item instead.
+  // A key pressed: a menu shortcut runs its item; any other key reaches the
+  // main window when it has the focus, and nothing otherwise.
   void key(int keyCode, bool shift = false, bool ctrl = false);
   // The keyboard focus moves to the side panel's controls (Tab); the main
   // window has it again after focusMainWindow.
   void focusPanel();
   void command(int id);
+  // A click on a panel button: the button takes the keyboard focus, as
+  // buttons do when clicked, then the panel is told.
   void panelButton(int controlId);
   // The person typed into the panel's edit control: its text changes and the
   // panel is notified.
@@ -176,6 +183,15 @@ class HeadlessPlatform : public Platform {
   void setNowMs(int64_t ms);
   void advanceMs(int64_t ms);
   void setDisplayScale(double factor) { displayScale_ = factor; }
+  // What the main window's frame and menu bar add to its client area (none
+  // by default). Changing it while the window is open keeps the outer size,
+  // as a window system adding a title bar does, so the client area shrinks
+  // unless a minimum holds it; the handler is told the window was placed.
+  void setWindowFrame(PixelSize frame);
+  // The screen's work area (unknown by default); changing it while the
+  // window is open is told to the handler as a move to another display.
+  void setScreenWorkArea(const PixelRect& area);
+  void setDocumentsFolder(std::string folder) { documentsFolder_ = std::move(folder); }
   void setShift(bool on) { shift_ = on; }
   void setCtrl(bool on) { ctrl_ = on; }
   void setClipboard(std::optional<std::string> text) { clipboard_ = std::move(text); }
@@ -197,6 +213,9 @@ class HeadlessPlatform : public Platform {
   // The main window's outer size as created or last resized.
   int outerWidth() const { return outerWidth_; }
   int outerHeight() const { return outerHeight_; }
+  // The client area: the outer size less the frame.
+  int clientWidth() const { return outerWidth_ - frame_.width; }
+  int clientHeight() const { return outerHeight_ - frame_.height; }
   int pictureScale() const { return pictureScale_; }
   // The side panel's template and place as created or last laid out.
   const std::optional<DialogTemplate>& panelTemplate() const { return panel_; }
@@ -204,6 +223,9 @@ class HeadlessPlatform : public Platform {
   // The menu bar as last set.
   const std::vector<MenuEntry>& menus() const { return menus_; }
   bool menuChecked(int id) const;
+  // Whether the item is enabled in the menu bar as last set and changed
+  // since; false for an id the menu bar does not hold.
+  bool menuEnabled(int id) const;
   // Ids of all items whose check mark is on, ascending.
   std::vector<int> checkedMenuItems() const;
   const std::string& windowTitle() const { return title_; }
@@ -244,6 +266,8 @@ class HeadlessPlatform : public Platform {
  private:
   void flushOwnerDraws();
   void setMainWindowFocus(bool on);
+  // Grows the outer size so that the client area holds the minimum.
+  void keepMinimumClientSize();
 
   WindowHandler* handler_ = nullptr;
   bool destroyed_ = false;
@@ -263,6 +287,11 @@ class HeadlessPlatform : public Platform {
   PixelRect panelPlace_;
   int outerWidth_ = 0;
   int outerHeight_ = 0;
+  PixelSize frame_;
+  PixelSize minimumClient_;
+  PixelRect workArea_;
+  std::string documentsFolder_;
+  std::map<int, bool> enabledItems_;  // as set by enableMenuItem
   int pictureScale_ = 100;
   double displayScale_ = 1.0;
   std::map<int, std::string> panelTexts_;

@@ -118,7 +118,10 @@ struct WxPlatform::Impl {
   wxPanel* panel = nullptr;
   wxp::BuiltControls panelControls;
   std::map<int, std::unique_ptr<wxTimer>> timers;
-  std::map<int, bool> wantedChecks;  // the check marks as the program set them
+  std::map<int, bool> wantedChecks;   // the check marks as the program set them
+  std::map<int, bool> wantedEnabled;  // the items the program enabled or disabled
+  // The client area's least size (setMinimumClientSize).
+  PixelSize minimumClient;
   // The menu's shortcuts: the main window leaves these keys to the menu.
   std::vector<MenuAccelerator> accelerators;
   CursorShape cursor = CursorShape::Arrow;

@@ -235,6 +235,40 @@ MainFrame::MainFrame(WxPlatform::Impl& impl, const wxString& title, const wxSize
   Bind(wxEVT_MENU, &MainFrame::onMenu, this);
   Bind(wxEVT_TIMER, &MainFrame::onTimer, this);
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::onClose, this);
+  Bind(wxEVT_SIZE, &MainFrame::onSize, this);
+  Bind(wxEVT_MOVE, &MainFrame::onMove, this);
+}
+
+void MainFrame::onSize(wxSizeEvent& e) {
+  e.Skip();  // the frame lays its client area out
+  windowPlaced();
+}
+
+void MainFrame::onMove(wxMoveEvent& e) {
+  e.Skip();
+  windowPlaced();
+}
+
+void MainFrame::windowPlaced() {
+  // Once the event is over: the frame has its new size, and a resize from
+  // inside a size event would not be seen by the toolkit.
+  if (placePending_) return;
+  placePending_ = true;
+  CallAfter([this] {
+    placePending_ = false;
+    if (impl_.destroyed) return;
+    keepMinimumClientSize();
+    impl_.dispatch(impl_.shiftNow(), impl_.ctrlNow(), [](WindowHandler& h) { h.onWindowPlaced(); });
+  });
+}
+
+void MainFrame::keepMinimumClientSize() {
+  const wxSize have = GetClientSize();
+  const wxSize want(std::max(have.x, impl_.minimumClient.width),
+                    std::max(have.y, impl_.minimumClient.height));
+  if (want == have || have == clientWhenAsked_) return;
+  clientWhenAsked_ = have;
+  SetClientSize(want);
 }
 
 void MainFrame::onMenu(wxCommandEvent& e) {

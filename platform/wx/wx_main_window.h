@@ -56,10 +56,23 @@ class MainFrame : public wxFrame {
   void onMenu(wxCommandEvent& e);
   void onTimer(wxTimerEvent& e);
   void onClose(wxCloseEvent& e);
+  // Grows the window where its client area is smaller than the program's
+  // minimum (the frame or menu bar took more of the outer size than
+  // expected). A window manager that refuses the larger size is asked only
+  // once at each client size.
+  void keepMinimumClientSize();
+  // The program asked for a new size or minimum: ask again.
+  void sizeRequested() { clientWhenAsked_ = wxDefaultSize; }
 
  private:
+  void onSize(wxSizeEvent& e);
+  void onMove(wxMoveEvent& e);
+  void windowPlaced();
+
   WxPlatform::Impl& impl_;
   ClientArea* client_ = nullptr;
+  bool placePending_ = false;
+  wxSize clientWhenAsked_ = wxDefaultSize;  // the client size the minimum was last asked at
 };
 
 // The virtual key code of a wx key event, or -1 for keys the program does

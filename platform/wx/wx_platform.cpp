@@ -4,10 +4,13 @@
 #include "platform/wx/wx_platform.h"
 
 #include <wx/clipbrd.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/settings.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -99,14 +102,14 @@ bool namesAPattern(const std::string& path) {
   return name.empty() || name.find_first_of("*?") != std::string::npos;
 }
 
-// Runs an open or save dialog. The working directory is kept and restored
-// afterwards, so the data files the program opens by bare name stay where
-// they are whatever the dialog does; a pattern instead of a name shows the
-// dialog again, in the folder the person had chosen.
+// Runs an open or save dialog, in the request's folder. The working
+// directory is kept and restored afterwards, so the data files the program opens by bare name stay
+// where they are whatever the dialog does; a pattern instead of a name shows the dialog again, in
+// the folder the person had chosen.
 std::optional<std::string> runFileDialog(wxWindow* parent, const FileDialogRequest& r, long style,
                                          int* filterIndex = nullptr) {
   const wxString workDir = wxGetCwd();
-  wxString folder;
+  wxString folder = wxp::toWx(r.folder);
   std::optional<std::string> chosen;
   for (;;) {
     wxFileDialog dialog(parent, wxp::toWx(r.title), folder, wxp::toWx(r.initialName), fileFilter(r),
@@ -215,6 +218,7 @@ void WxPlatform::setMenuBar(const std::vector<MenuEntry>& menus) {
   collectAccelerators(menus, impl_->accelerators);
   for (const auto& [id, on] : impl_->wantedChecks)
     if (on) checkMenuItem(id, true);
+  for (const auto& [id, on] : impl_->wantedEnabled) enableMenuItem(id, on);
 }
 
 void WxPlatform::checkMenuItem(int id, bool on) {
@@ -224,6 +228,21 @@ void WxPlatform::checkMenuItem(int id, bool on) {
   if (bar == nullptr) return;
   if (on) makeCheckable(bar, id);
   if (wxMenuItem* item = bar->FindItem(id); item != nullptr && item->IsCheckable()) item->Check(on);
+}
+
+void WxPlatform::enableMenuItem(int id, bool on) {
+  impl_->wantedEnabled[id] = on;
+  if (impl_->frame == nullptr || impl_->destroyed) return;
+  wxMenuBar* bar = impl_->frame->GetMenuBar();
+  if (bar == nullptr) return;
+  if (wxMenuItem* item = bar->FindItem(id); item != nullptr) item->Enable(on);
+}
+
+bool WxPlatform::menuItemEnabled(int id) const {
+  if (impl_->frame == nullptr || impl_->destroyed) return false;
+  wxMenuBar* bar = impl_->frame->GetMenuBar();
+  wxMenuItem* item = bar != nullptr ? bar->FindItem(id) : nullptr;
+  return item != nullptr && item->IsEnabled();
 }
 
 void WxPlatform::setWindowTitle(std::string_view title) {
@@ -302,7 +321,31 @@ void WxPlatform::setPictureScale(int percent) {
 void WxPlatform::resizeMainWindow(int outerWidth, int outerHeight) {
   if (impl_->frame == nullptr || impl_->destroyed) return;
   impl_->frame->SetSize(outerWidth, outerHeight);
+  impl_->frame->sizeRequested();
+  impl_->frame->keepMinimumClientSize();
   impl_->client->repaintAll();
+}
+
+void WxPlatform::setMinimumClientSize(int width, int height) {
+  impl_->minimumClient = {width, height};
+  if (impl_->frame == nullptr || impl_->destroyed) return;
+  impl_->frame->sizeRequested();
+  impl_->frame->keepMinimumClientSize();
+}
+
+PixelSize WxPlatform::windowFrameSize() const {
+  if (impl_->frame == nullptr || impl_->destroyed) return {};
+  const wxSize outer = impl_->frame->GetSize(), client = impl_->frame->GetClientSize();
+  return {std::max(0, outer.x - client.x), std::max(0, outer.y - client.y)};
+}
+
+PixelRect WxPlatform::screenWorkArea() const {
+  int index = wxNOT_FOUND;
+  if (impl_->frame != nullptr && !impl_->destroyed) index = wxDisplay::GetFromWindow(impl_->frame);
+  if (index == wxNOT_FOUND) index = 0;
+  if (static_cast<unsigned>(index) >= wxDisplay::GetCount()) return {};
+  const wxRect r = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
 double WxPlatform::displayScale() const {
@@ -365,20 +408,40 @@ std::optional<std::string> WxPlatform::openFileDialog(const FileDialogRequest& r
   return runFileDialog(impl_->frame, r, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 }
 
-std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& r) {
-  int filterIndex = 0;
-  std::optional<std::string> path =
-      runFileDialog(impl_->frame, r, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, &filterIndex);
-  if (!path) return path;
-  // A name typed without an extension gets the one of the file type chosen
-  // in the dialog, else the default one.
-  std::string pattern = r.pattern;
-  if (filterIndex >= 1 && static_cast<size_t>(filterIndex) <= r.moreFilters.size())
-    pattern = r.moreFilters[static_cast<size_t>(filterIndex) - 1].second;
-  std::string named = withFilterExtension(*path, pattern);
-  if (named == *path && filterExtension(pattern).empty() && !r.defaultExtension.empty())
-    named = withFilterExtension(*path, "*." + r.defaultExtension);
-  return named;
+std::optional<std::string> WxPlatform::saveFileDialog(const FileDialogRequest& request) {
+  FileDialogRequest r = request;
+  for (;;) {
+    int filterIndex = 0;
+    std::optional<std::string> path =
+        runFileDialog(impl_->frame, r, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, &filterIndex);
+    if (!path) return path;
+    // The preset name follows the file type chosen in the dialog, and a name
+    // typed without an extension gets that type's, else the default one.
+    std::string pattern = r.pattern;
+    if (filterIndex >= 1 && static_cast<size_t>(filterIndex) <= r.moreFilters.size())
+      pattern = r.moreFilters[static_cast<size_t>(filterIndex) - 1].second;
+    std::string named =
+        withFilterExtension(withPresetNameOfType(*path, r.initialName, pattern), pattern);
+    if (named == *path && filterExtension(pattern).empty() && !r.defaultExtension.empty())
+      named = withFilterExtension(*path, "*." + r.defaultExtension);
+    // The dialog asked before replacing the file it named; a file named here
+    // is asked about now, and No shows the dialog again.
+    if (named == *path || !wxFileExists(wxp::toWx(named))) return named;
+    const wxFileName file(wxp::toWx(named));
+    wxMessageDialog box(impl_->frame,
+                        file.GetFullName() + " already exists.\nDo you want to replace it?",
+                        wxp::toWx(r.title), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    if (box.ShowModal() == wxID_YES) return named;
+    r.folder = wxp::fromWx(file.GetPath());
+    r.initialName = wxp::fromWx(file.GetFullName());
+  }
+}
+
+std::string WxPlatform::documentsFolder() const {
+  // The desktop's documents folder where it exists, else the home folder.
+  wxString folder = wxStandardPaths::Get().GetDocumentsDir();
+  if (folder.empty() || !wxDirExists(folder)) folder = wxGetHomeDir();
+  return wxp::fromWx(folder);
 }
 
 std::optional<size_t> WxPlatform::chooseFromList(const ListChoiceRequest& request) {
@@ -483,6 +546,16 @@ CursorShape WxPlatform::currentCursor() const { return impl_->cursor; }
 std::string WxPlatform::windowTitle() const {
   if (impl_->frame == nullptr || impl_->destroyed) return {};
   return wxp::fromWx(impl_->frame->GetTitle());
+}
+
+std::string WxPlatform::focusedWindow() const {
+  if (impl_->destroyed) return "none";
+  const wxWindow* focus = wxWindow::FindFocus();
+  if (focus == nullptr) return "none";
+  if (focus == impl_->client) return "board";
+  for (const auto& [id, control] : impl_->panelControls.byId)
+    if (control == focus) return "panel " + std::to_string(id);
+  return "other";
 }
 
 }  // namespace vantel

@@ -28,6 +28,7 @@ class WxPlatform : public Platform {
                         WindowHandler& handler) override;
   void setMenuBar(const std::vector<MenuEntry>& menus) override;
   void checkMenuItem(int id, bool on) override;
+  void enableMenuItem(int id, bool on) override;
   void setWindowTitle(std::string_view title) override;
   void showMainWindow() override;
   void closeMainWindow() override;
@@ -39,6 +40,9 @@ class WxPlatform : public Platform {
   void setCursor(CursorShape shape) override;
   void setPictureScale(int percent) override;
   void resizeMainWindow(int outerWidth, int outerHeight) override;
+  void setMinimumClientSize(int width, int height) override;
+  PixelSize windowFrameSize() const override;
+  PixelRect screenWorkArea() const override;
   double displayScale() const override;
   void createPanel(const DialogTemplate& panel, const PixelRect& where) override;
   void setPanelText(int controlId, std::string_view text) override;
@@ -48,6 +52,7 @@ class WxPlatform : public Platform {
   int runDialog(const DialogTemplate& dialog, DialogHandler& handler) override;
   std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+  std::string documentsFolder() const override;
   std::optional<size_t> chooseFromList(const ListChoiceRequest& request) override;
   MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
                               MessageBoxButtons buttons) override;
@@ -74,6 +79,12 @@ class WxPlatform : public Platform {
   CursorShape currentCursor() const;
   // The main window's title as shown.
   std::string windowTitle() const;
+  // Whether the menu bar's item is enabled (false when there is none).
+  bool menuItemEnabled(int id) const;
+  // The window that has the keyboard focus: "board" (the main window's
+  // client area), "panel <id>" (a control of the side panel), "other" or
+  // "none".
+  std::string focusedWindow() const;
 
   struct Impl;
 

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-#include "engine/game/utf8_text.h"
+#include "base/utf8_text.h"
 #include "platform/wx/wx_internal.h"
 
 namespace vantel::wxp {

@@ -141,6 +141,39 @@ TEST(GameBoard, PassLeavesSideAndLastMoveEndsGame) {
   EXPECT_EQ(pm.letter(2), 0);
 }
 
+// At the game's end the empty squares go to the winner: the margin is the
+// disc difference plus the empties for the side ahead, minus them for the
+// side behind, and a draw stays a draw however many squares are empty.
+TEST(GameBoard, FinalMarginGivesTheEmptySquaresToTheWinner) {
+  struct Case {
+    int own, opp, margin;
+  };
+  const Case cases[] = {
+      {33, 31, 2}, {31, 33, -2}, {32, 32, 0}, {40, 20, 24}, {20, 40, -24}, {30, 30, 0},
+      {13, 0, 64}, {0, 13, -64}, {64, 0, 64}, {1, 0, 64},   {27, 26, 12},  {26, 27, -12},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(finalDiscMargin(c.own, c.opp), c.margin) << c.own << "-" << c.opp;
+  }
+  static_assert(finalDiscMargin(35, 28) == 8);
+
+  // Black's margin on a board: 9 Black, 3 White and 52 empty squares.
+  GameBoard b = boardFromRows(
+      "XXXXXXXX"
+      "XOOO----"
+      "--------"
+      "--------"
+      "--------"
+      "--------"
+      "--------"
+      "--------", kWhite);
+  EXPECT_EQ(finalBlackMargin(b), 58);
+  for (int sq = 0; sq < 64; ++sq)
+    b[sq] = b[sq] == kBlack ? kWhite : b[sq] == kWhite ? kBlack : kEmpty;
+  EXPECT_EQ(finalBlackMargin(b), -58);
+  EXPECT_EQ(finalBlackMargin(initialBoard()), 0);
+}
+
 TEST(GameBoard, MoveAfterSteppingBackCutsTheLine) {
   GameBoard b = initialBoard();
   MoveList m{};

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/file_io.h"
 #include "book_test_util.h"
 #include "engine/book/book.h"
-#include "engine/game/file_io.h"
 
 namespace vantel {
 namespace {

@@ -67,10 +67,6 @@ inline std::vector<int> legalMoves(const GameBoard& board) {
   return moves;
 }
 
-inline bool gameOver(const GameBoard& board) {
-  return countLegalMoves(board, kWhite) == 0 && countLegalMoves(board, kBlack) == 0;
-}
-
 // Plays random legal moves from the initial position until `discs` discs are
 // on the board or the game ends; records the squares played.
 inline GameBoard randomBoard(std::mt19937& rng, int discs, std::vector<int>* played = nullptr) {

@@ -186,7 +186,7 @@ TEST_F(FileGameTest, TheEndOfAGameIsLoggedAndTheColoursChange) {
   GameBoard board;
   int move = 0;
   ASSERT_TRUE(findPosition(
-      rng, kBlack, [](const GameBoard& a) { return devtest::gameOver(a); }, board, move));
+      rng, kBlack, [](const GameBoard& a) { return isGameOver(a); }, board, move));
   startFileGame(PlayMode::ComputerWhite);
   setBoard(board);
   peerWrite(in(), squareName(move) + "\n");
@@ -286,7 +286,7 @@ TEST_F(FileGameTest, TheGameEndingMoveWaitsForThePeerToTakeTheOldMessage) {
         applyMove(legal[0] % 8, legal[0] / 8, after, nullptr);
         move = legal[0];
         const DiscCount d = countDiscs(after);
-        return devtest::gameOver(after) && d.white + d.black < 64 && after.sideToMove() == kWhite;
+        return isGameOver(after) && d.white + d.black < 64 && after.sideToMove() == kWhite;
       },
       board));
   // Nobody can move after it, so the computer keeps to its pause after
@@ -351,7 +351,7 @@ class RandomPeer {
       peerWrite(in_, "pass\n");
       return true;
     }
-    if (devtest::gameOver(board_)) {
+    if (isGameOver(board_)) {
       games_.push_back({moves_, board_, colour_});
       board_ = initialBoard();
       moves_.clear();
@@ -363,7 +363,7 @@ class RandomPeer {
       int sq = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng_)];
       play(sq);
       peerWrite(in_, squareName(sq) + "\n");
-      if (!devtest::gameOver(board_) && board_.sideToMove() == colour_) expectPass_ = true;
+      if (!isGameOver(board_) && board_.sideToMove() == colour_) expectPass_ = true;
       return true;
     }
     if (!fileExists(out_)) return true;
@@ -372,7 +372,7 @@ class RandomPeer {
     if (m.size() != 2 || sq < 0 || !isLegalMove(sq % 8, sq / 8, board_, board_.sideToMove()))
       return fail(error, "illegal move from the program: " + m);
     play(sq);
-    if (!devtest::gameOver(board_) && board_.sideToMove() != colour_) mustPass_ = true;
+    if (!isGameOver(board_) && board_.sideToMove() != colour_) mustPass_ = true;
     return true;
   }
 

@@ -12,8 +12,8 @@
 
 #include "devtools_test_util.h"
 #include "engine/game/current_game.h"
-#include "records/game_log.h"
 #include "tools/devtools/sample_records.h"
+#include "ui/game_log_commands.h"
 
 namespace vantel {
 namespace {

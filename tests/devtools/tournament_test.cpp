@@ -185,7 +185,7 @@ TEST_F(TournamentRun, PairsFromTheOpeningListAreWrittenAndTallied) {
       EXPECT_EQ(moves->substr(0, 24), opening) << i;
       std::optional<GameBoard> end = replay(*moves);
       ASSERT_TRUE(end.has_value()) << *moves;
-      EXPECT_TRUE(devtest::gameOver(*end)) << *moves;
+      EXPECT_TRUE(isGameOver(*end)) << *moves;
       const DiscCount& d = moves == &p.firstMoves ? p.first : p.second;
       EXPECT_EQ(countDiscs(*end).white, d.white);
       EXPECT_EQ(countDiscs(*end).black, d.black);

@@ -15,10 +15,11 @@
 #include "engine/board/game_board.h"
 #include "engine/book/book.h"
 #include "engine/game/current_game.h"
-#include "records/game_log.h"
 #include "records/saved_game.h"
 #include "records/settings_file.h"
 #include "tools/train/records.h"
+#include "ui/game_log_commands.h"
+#include "ui/saved_game_commands.h"
 
 namespace vantel::durability {
 

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
+#include "base/file_io.h"
 #include "engine/engine.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_weights.h"
-#include "engine/game/file_io.h"
 #include "tests/eval/eval_test_support.h"
 
 namespace vantel {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/eval/weight_archive_writer.h"
-#include "engine/game/file_io.h"
 
 namespace vantel {
 namespace {

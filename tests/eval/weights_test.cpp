@@ -7,12 +7,12 @@
 #include <fstream>
 #include <limits>
 
+#include "base/file_io.h"
 #include "engine/engine.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
-#include "engine/game/file_io.h"
 #include "tests/eval/eval_test_support.h"
 
 namespace vantel {

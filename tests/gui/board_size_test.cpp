@@ -2,17 +2,20 @@
 // Options > Board Size > 200%, at twice the size — the window, the panel's
 // controls and the cells all grow, clicks still reach their squares, and the
 // choice is remembered; `--scale` holds for one run only, and a smaller size
-// shrinks the window back. The pictures of both sizes are saved as
-// screenshot-100.png and screenshot-200.png (the README's pictures;
-// scripts/take_screenshots.sh copies them to docs/).
+// shrinks the window back; on a screen too small for a size the menu greys it
+// out and the start gives way to the largest size that fits. The pictures of both sizes are saved
+// as screenshot-100.png and screenshot-200.png (the README's pictures; scripts/take_screenshots.sh
+// copies them to docs/).
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "base/file_io.h"
 #include "engine/board/game_board.h"
-#include "engine/game/file_io.h"
 #include "records/preferences.h"
 #include "records/settings_file.h"
 #include "tests/gui/gui_session.h"
@@ -180,6 +183,49 @@ TEST(BoardSizeTest, ScaleOptionIsNotRememberedAndTheMenuShrinksTheWindowBack) {
   ASSERT_EQ(gui.waitForExit(), 0);
   EXPECT_NE(preferencesText(gui).find("board_scale=100"), std::string::npos)
       << preferencesText(gui);
+}
+
+TEST(BoardSizeTest, SizesThatDoNotFitTheScreenAreGreyedOut) {
+  // 250% was chosen on a larger screen; this one is 1600 pixels wide, and
+  // the window at 250% is 1700. A desktop's frame where a window manager is
+  // installed.
+  WindowManager windowManager;
+  char pattern[] = "/tmp/vantel-gui-sizes-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  ASSERT_TRUE(
+      writeFileAtomically(dir + "/" + kSettingsFileName, encodeSettingsFile(fastSettings(), "")));
+  ASSERT_TRUE(writeFileAtomically(dir + "/" + kPreferencesFileName, "board_scale=250\n"));
+  {
+    GuiSession gui({"--workdir", dir});
+    ASSERT_TRUE(gui.started());
+    // The start gives way to the largest size that fits, and the menu greys
+    // out the one that does not.
+    ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+      return s.get("sizes") == "100:1 150:1 200:1 250:0";
+    })) << gui.state().get("sizes")
+        << " work area " << gui.state().get("workarea");
+    EXPECT_EQ(gui.state().get("scale"), "200");
+    // The whole window lies in the work area (its place may lag a moment
+    // behind a move the window manager makes).
+    EXPECT_TRUE(gui.waitFor([](const ProgramState& s) {
+      const std::vector<int> window = s.rect("window"), work = s.rect("workarea");
+      return window[0] >= work[0] && window[1] >= work[1] && window[2] <= work[2] &&
+             window[3] <= work[3];
+    })) << gui.state().get("window")
+        << " in " << gui.state().get("workarea");
+    expectCellsShow(gui, 200);
+    playOneRound(gui, 200);
+    gui.key("alt+f");
+    gui.key("x");
+    ASSERT_EQ(gui.waitForExit(), 0);
+    // The choice made on the larger screen is kept for it.
+    auto bytes = readWholeFile(dir + "/" + kPreferencesFileName);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_NE(std::string(bytes->begin(), bytes->end()).find("board_scale=250"), std::string::npos);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

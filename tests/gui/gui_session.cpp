@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,10 +17,10 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
+#include "platform/board_scale.h"
 #include "records/settings_file.h"
 #include "resources/png_writer.h"
-#include "ui/scale.h"
 
 extern char** environ;
 
@@ -136,6 +137,43 @@ const char* lookName(CellLook look) {
       break;
   }
   return "other";
+}
+
+// ---------------------------------------------------------------- window manager
+
+WindowManager::WindowManager() {
+  const std::string program = VANTEL_WINDOW_MANAGER;
+  if (program.empty()) return;
+  char pattern[] = "/tmp/vantel-wm-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return;
+  const std::string folder = pattern;
+  const std::string flag = folder + "/started";
+  // Openbox runs its start-up command once it manages the screen.
+  std::vector<std::string> args = {program, "--startup", "touch " + shellQuoted(flag)};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  for (int i = 0; i < 200 && pid_ > 0 && !std::filesystem::exists(flag); ++i) pause(50);
+  if (pid_ > 0 && !std::filesystem::exists(flag)) {
+    std::fprintf(stderr, "the window manager did not start\n");
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
 }
 
 // ---------------------------------------------------------------- session

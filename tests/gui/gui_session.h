@@ -42,6 +42,23 @@ enum class CellLook { Empty, White, Black, Mark, Other };
 CellLook classify(Pixel p);
 const char* lookName(CellLook look);
 
+// A window manager on the test's virtual display, for the tests that need
+// what a desktop gives a window: a frame with a title bar around it and a
+// work area. Started by the constructor, which waits until it manages the
+// screen; ended with the object. Not running when no window manager is
+// installed (the test then skips).
+class WindowManager {
+ public:
+  WindowManager();
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 class GuiSession {
  public:
   // Writes `settings` to the working directory's settings file first; the

@@ -1,6 +1,7 @@
 // The real window driven from the keyboard: a whole game against the
 // computer played with the arrow keys and Return alone, browsed with Home,
-// End, Page Up and Page Down, Tab to the panel and back, a menu shortcut;
+// End, Page Up and Page Down, Tab to the panel and back, a menu shortcut,
+// the keys reaching the board again right after Go and An;
 // and the score graph under the board, whose bars go to their move when
 // clicked.
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ namespace vantel::gui {
 namespace {
 
 constexpr int kMoveCounter = 120;
+constexpr int kGoButton = 114;
+constexpr int kAnalyzeButton = 115;
 
 Settings fastSettings() {
   Settings s;
@@ -132,6 +135,44 @@ TEST(KeyboardWindowTest, AWholeGameIsPlayedWithTheKeyboardAlone) {
   ASSERT_TRUE(gui.waitFor([](const ProgramState& now) {
     return now.recordedMoves() == 0 && now.moveNumber() == 0;
   })) << gui.state().get("move");
+}
+
+TEST(KeyboardWindowTest, AfterGoAndAnTheNextKeyReachesTheBoard) {
+  GuiSession gui(fastSettings());
+  ASSERT_TRUE(gui.started());
+  ASSERT_TRUE(gui.waitFor([](const ProgramState& s) { return s.get("focus") == "board"; }));
+  const int column = keyboardState(gui.state()).at(1);
+  ASSERT_LT(column, 7);
+  struct Press {
+    int button;
+    const char* name;
+    int mode;  // the play mode after the press
+    const char* key;
+    int columnAfter;
+  };
+  // Go: the computer takes Black's move. An: an analysis starts, and the
+  // second press stops it.
+  const Press presses[] = {{kGoButton, "Go", 2, "Right", column + 1},
+                           {kAnalyzeButton, "An", 5, "Left", column},
+                           {kAnalyzeButton, "An", 3, "Right", column + 1}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.name);
+    gui.clickControl(press.button);
+    ASSERT_TRUE(gui.waitFor([&](const ProgramState& s) {
+      return s.get("mode") == std::to_string(press.mode) && (press.mode == 5 || quiet(s));
+    })) << gui.state().get("mode");
+    // The board has the keyboard focus again: the cursor shows, and the
+    // next key moves it.
+    ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
+      return s.get("focus") == "board" && keyboardState(s).at(0) == 1;
+    })) << gui.state().get("focus");
+    gui.key(press.key);
+    ASSERT_TRUE(gui.waitFor([&](const ProgramState& s) {
+      return keyboardState(s).at(1) == press.columnAfter;
+    })) << gui.state().get("keyboard")
+        << " focus " << gui.state().get("focus");
+  }
+  EXPECT_EQ(gui.state().recordedMoves(), 1);  // the computer's move for Black
 }
 
 TEST(KeyboardWindowTest, AClickOnTheScoreGraphGoesToThatMove) {

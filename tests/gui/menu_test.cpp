@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/board/game_board.h"
 #include "engine/book/book.h"
-#include "engine/game/file_io.h"
 #include "records/saved_game.h"
 #include "records/settings_file.h"
 #include "tests/gui/gui_session.h"
@@ -215,11 +215,15 @@ TEST(MenuTest, SavedGameWithACommentLoadsAgainAndTheTitleShowsItsPath) {
 
   const std::string path = gui.root() + "/first game.vt3";
   chooseFromMenu(gui, "alt+f", {"s"});  // "&Save as..."
-  // Return on the preset "*.vt3" saves nothing: the dialog comes back.
+  // Return on a pattern typed as the name saves nothing: the dialog comes
+  // back.
   const std::string first = waitForWindow("Save Game");
   ASSERT_FALSE(first.empty());
   xdo("windowfocus --sync " + first);
   pause(300);
+  xdo("key ctrl+a");
+  xdo("type --delay 15 '*.vt3'");
+  pause(200);
   xdo("key Return");
   std::string second;
   for (int i = 0; i < 50 && (second.empty() || second == first); ++i) {
@@ -261,6 +265,78 @@ TEST(MenuTest, SavedGameWithACommentLoadsAgainAndTheTitleShowsItsPath) {
   chooseFromMenu(gui, "alt+f", {"x"});
   ASSERT_EQ(gui.waitForExit(), 0);
   EXPECT_TRUE(fs::exists(gui.workDir() + "/" + kSettingsFileName));
+}
+
+// Saves with Return on what the dialog titled `title` offers.
+bool acceptFileDialog(const std::string& title) {
+  const std::string id = waitForWindow(title);
+  if (id.empty()) return false;
+  xdo("windowfocus --sync " + id);
+  pause(300);
+  xdo("key Return");
+  return !waitForWindow(title, false).empty();
+}
+
+bool waitForFile(const std::string& path) {
+  for (int i = 0; i < 50 && !fs::exists(path); ++i) pause(100);
+  return fs::exists(path);
+}
+
+TEST(MenuTest, SaveDialogsStartInTheFolderOfGamesWithANameOfTheirType) {
+  // A person's home with a documents folder, as the desktop names it.
+  char pattern[] = "/tmp/vantel-gui-home-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string home = pattern;
+  const std::string documents = home + "/Documents", games = home + "/games";
+  fs::create_directories(documents);
+  fs::create_directories(games);
+  fs::create_directories(home + "/.config");
+  ASSERT_TRUE(writeFileAtomically(home + "/.config/user-dirs.dirs",
+                                  "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"));
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome != nullptr ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  {
+    GuiSession gui(fastSettings());
+    ASSERT_TRUE(gui.started());
+    // Nothing saved yet: Return saves "game.vt3" in the documents folder,
+    // not in the program's working folder.
+    chooseFromMenu(gui, "alt+f", {"s"});
+    ASSERT_TRUE(acceptFileDialog("Save Game"));
+    ASSERT_TRUE(waitForFile(documents + "/game.vt3"));
+    ASSERT_TRUE(gui.waitFor([&](const ProgramState& s) {
+      return s.get("title") == "Vantel 3.5 Othello - " + documents + "/game.vt3 ";
+    })) << gui.state().get("title");
+    // Export starts there too, with "game.txt".
+    chooseFromMenu(gui, "alt+f", {"e"});
+    ASSERT_TRUE(acceptFileDialog("Export Transcript"));
+    ASSERT_TRUE(waitForFile(documents + "/game.txt"));
+
+    // A game loaded from another folder: the next save starts there.
+    chooseFromMenu(gui, "alt+f", {"l"});
+    ASSERT_TRUE(answerFileDialog("Load Game", documents + "/game.vt3"));
+    fs::copy_file(documents + "/game.vt3", games + "/old.vt3");
+    chooseFromMenu(gui, "alt+f", {"l"});
+    ASSERT_TRUE(answerFileDialog("Load Game", games + "/old.vt3"));
+    ASSERT_TRUE(gui.waitFor([&](const ProgramState& s) {
+      return s.get("title") == "Vantel 3.5 Othello - " + games + "/old.vt3 ";
+    })) << gui.state().get("title");
+    chooseFromMenu(gui, "alt+f", {"s"});
+    ASSERT_TRUE(acceptFileDialog("Save Game"));
+    EXPECT_TRUE(waitForFile(games + "/game.vt3"));
+
+    // The folder is remembered in the preferences.
+    chooseFromMenu(gui, "alt+f", {"x"});
+    ASSERT_EQ(gui.waitForExit(), 0);
+    auto bytes = readWholeFile(gui.workDir() + "/preferences.txt");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_NE(std::string(bytes->begin(), bytes->end()).find("game_folder=" + games),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(gui.workDir() + "/game.vt3"));
+  }
+  setenv("HOME", savedHome.c_str(), 1);
+  std::error_code ec;
+  fs::remove_all(home, ec);
 }
 
 TEST(MenuTest, ExportedTranscriptImportsAgain) {
@@ -346,8 +422,10 @@ TEST(MenuTest, ClipboardCarriesGamesAndPositionsBetweenPrograms) {
     pause(150);
     // From File, left past Help to Develop; Down selects its first item.
     for (const char* k : {"Left", "Left", "Down", "Return"}) gui.key(k);
+    // The described message comes first; the note that the game before it
+    // can be restored follows on a line of its own.
     ASSERT_TRUE(gui.waitFor([](const ProgramState& s) {
-      return s.panelText(kInfoBox) == "Position Read.";
+      return s.panelText(kInfoBox).rfind("Position Read.", 0) == 0;
     })) << gui.state().panelText(kInfoBox);
     ProgramState s = gui.state();
     EXPECT_EQ(s.squares(), ox);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/board_scale.h"
 #include "resources/picture_render.h"
 #include "resources/pictures.h"
-#include "ui/scale.h"
 
 namespace vantel {
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/board/game_board.h"
-#include "engine/game/file_io.h"
 #include "records/saved_game.h"
 #include "records/settings_file.h"
 #include "tests/gui/gui_session.h"

@@ -1,15 +1,20 @@
 // The parallel search: exact scores that do not depend on the number of
 // threads (FForum positions and random endgames at 1, 2 and 4 threads), the
 // shared table's slots that are never read half-written, stop requests that
-// end every helper, and the pool kept or rebuilt as the thread count changes.
-// These suites also run under ThreadSanitizer.
+// end every helper within a bound, moves deferred while another thread
+// searches them (beyond the 32nd move too), and the pool kept or rebuilt as
+// the thread count changes. These suites also run under ThreadSanitizer.
 #include "engine/search/parallel_search.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -148,6 +153,40 @@ TEST(ParallelSearch, MidgameSearchWithHelpersPlaysALegalMoveWithinTheWindow) {
   }
 }
 
+// Ends the test program with a message when the guarded block has not
+// finished within its limit: a search that ignores its stop would otherwise
+// hang until the suite's timeout, half an hour later.
+class HangGuard {
+ public:
+  HangGuard(std::chrono::milliseconds limit, const char* what)
+      : watcher_([this, limit, what] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "%s: still running after %lld ms\n", what,
+                         static_cast<long long>(limit.count()));
+            std::abort();
+          }
+        }) {}
+  ~HangGuard() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_one();
+    watcher_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  std::thread watcher_;  // last: it starts once the members above exist
+};
+
+// A generous bound for a stopped search to return, helpers and all: a hang
+// guard, not a measure of speed.
+constexpr std::chrono::milliseconds kStopBound{5000};
+
 TEST(ParallelSearch, AStopRequestEndsTheMainSearchAndEveryHelper) {
   initBoardTables();
   searchtest::loadSpreadWeights(6);
@@ -161,12 +200,22 @@ TEST(ParallelSearch, AStopRequestEndsTheMainSearchAndEveryHelper) {
   host.host.searchThreads = 4;
   // An analysis searches until it is stopped; the call returns only once the
   // helpers have stopped too (the pool waits for them).
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kStopAfter{200};
+  Clock::time_point stoppedAt{};
   std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(kStopAfter);
+    stoppedAt = Clock::now();
     host.game->stopRequest.store(1);
   });
-  const ComputerMoveResult r = computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
+  ComputerMoveResult r;
+  {
+    HangGuard guard(kStopAfter + kStopBound, "the stopped analysis");
+    r = computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
+  }
+  const Clock::time_point returnedAt = Clock::now();
   stopper.join();
+  EXPECT_LT(returnedAt - stoppedAt, kStopBound);
   // Stopped before its first iteration ended (a slow machine), the search
   // has no move; otherwise the best one it found is legal.
   if (r.move != kNoMoveSquare) {
@@ -175,9 +224,86 @@ TEST(ParallelSearch, AStopRequestEndsTheMainSearchAndEveryHelper) {
     EXPECT_NE(isLegalMove(r.move % 8, r.move / 8, *board, board->sideToMove()), 0);
   }
   // A stop raised before the search: every thread returns at its first node.
-  const ComputerMoveResult again = computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
+  const Clock::time_point start = Clock::now();
+  {
+    HangGuard guard(kStopBound, "the analysis stopped before it began");
+    computerMove(*ctx, host.host, board->sideToMove(), *board, 1);
+  }
+  EXPECT_LT(Clock::now() - start, kStopBound);
   EXPECT_EQ(ctx->helperNodeCount, 0u);
-  (void)again;
+}
+
+// With helper threads, a node defers the moves whose positions another
+// thread is searching right now to a second pass. A set-up board on which
+// Black has 33 legal moves: the root's 32nd and 33rd moves lie beyond a
+// 32-bit mask of deferred moves.
+constexpr const char* kThirtyThreeMoves =
+    "-------X-O-O-O-O-OXOXO---OXXXO---X-OOXO--X--OXO--OX-OOO-O-X----- X";
+
+struct RootSearch {
+  int score = 0;
+  int move = kNoMoveSquare;
+  uint64_t nodes = 0;
+};
+
+// A midgame root search at depth 5 on a fresh context, with `cells` as the
+// table of positions being searched; `othersSearch` marks every child of the
+// root as searched by another thread, as a helper does while it searches one.
+RootSearch searchWithCells(const GameBoard& board, std::vector<std::atomic<uint32_t>>& cells,
+                           bool othersSearch) {
+  auto ctx = searchtest::makeContext();
+  TestHost host;
+  attachHost(*ctx, host.host);
+  setSearchMode(*ctx, kModeMidgame);
+  SearchState& st = ctx->search;
+  st.nextReportAt = 100000;
+  st.rootMoveSquare = kNoSquare;
+  st.pathMoves.fill(kNoSquare);
+  st.trialMoves.fill(kNoSquare);
+  st.rootSide = board.sideToMove();
+  st.depthLimit = 5;
+  buildPosition(ctx->history[0], board);
+  ctx->table.advanceGeneration();
+  for (auto& cell : cells) cell.store(0);
+  ctx->searching = cells.data();
+  ctx->searchingMask = static_cast<uint32_t>(cells.size() - 1);
+  const int colour = board.sideToMove();
+  if (othersSearch) {
+    for (int sq : searchtest::legalSquares(board, colour)) {
+      Position child = ctx->history[0];
+      EXPECT_TRUE(makeMoveAtSquare(child, sq, colour));
+      const PositionKey key = positionKey(child);
+      std::atomic<uint32_t>& cell = cells[key.keyA & ctx->searchingMask];
+      EXPECT_EQ(cell.load(), 0u) << "two children share a cell";
+      cell.store(key.keyB);
+    }
+  }
+  RootSearch out;
+  out.score = searchNode(*ctx, colour, 0, -399, 399, out.move);
+  out.nodes = st.nodeCount;
+  return out;
+}
+
+TEST(ParallelSearch, MovesBeyondTheThirtySecondAreDeferredAndSearchedOnce) {
+  initBoardTables();
+  searchtest::loadSpreadWeights(9);
+  const GameBoard board = parseBoardText(kThirtyThreeMoves).value();
+  const int count = countLegalMoves(board, board.sideToMove());
+  ASSERT_EQ(count, 33);
+  // Enough cells that no two children of the root share one.
+  std::vector<std::atomic<uint32_t>> cells(size_t{1} << 16);
+  const RootSearch alone = searchWithCells(board, cells, false);
+  const RootSearch beside = searchWithCells(board, cells, true);
+  size_t marked = 0;
+  for (const auto& cell : cells) marked += cell.load() != 0;
+  EXPECT_EQ(marked, 0u) << "every deferred move was searched and its cell cleared";
+  // Every move but the first, which sets the window, waits for the second
+  // pass, where it is searched exactly once, in the same order as without
+  // deferring: the same result, and one more node per deferred move (its
+  // child, made before the deferral).
+  EXPECT_EQ(beside.score, alone.score);
+  EXPECT_EQ(beside.move, alone.move);
+  EXPECT_EQ(beside.nodes, alone.nodes + static_cast<uint64_t>(count - 1));
 }
 
 TEST(ParallelSearch, ThePoolFollowsTheThreadCount) {

@@ -1,12 +1,11 @@
 // Game log entries: prefix and result by play mode and disc counts, the
 // exact bytes with the zero-padded move field, and appending to the file.
-#include "records/game_log.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/records/records_test_util.h"
+#include "ui/game_log_commands.h"
 
 namespace vantel {
 namespace {

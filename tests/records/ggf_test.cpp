@@ -32,7 +32,7 @@ std::vector<int> legalSquares(const GameBoard& board) {
 std::vector<GgfMove> randomPlay(std::mt19937& rng, GameBoard board, int discMoves, bool annotate) {
   std::vector<GgfMove> moves;
   int played = 0;
-  while (played < discMoves && !ggfGameOver(board)) {
+  while (played < discMoves && !isGameOver(board)) {
     GgfMove m;
     m.side = board.sideToMove();
     std::vector<int> legal = legalSquares(board);
@@ -242,7 +242,7 @@ TEST(Ggf, DamagedTextsGiveOneMessageAndNoGame) {
   // A game after the end: the full random game plus one more move.
   std::mt19937 rng(5);
   std::vector<GgfMove> moves = randomPlay(rng, initialBoard(), 60, false);
-  ASSERT_TRUE(ggfGameOver(ggfFinalBoard(namedGame(moves))));
+  ASSERT_TRUE(isGameOver(ggfFinalBoard(namedGame(moves))));
   std::string text = ggfGameText(namedGame(moves));
   text.insert(text.size() - 2, moves.back().side == kBlack ? "W[a1]" : "B[a1]");
   GgfReading read = readGgfText(text);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/records/records_test_util.h"
+#include "ui/position_commands.h"
 
 namespace vantel {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/records/records_test_util.h"
+#include "ui/saved_game_commands.h"
 
 namespace vantel {
 namespace {

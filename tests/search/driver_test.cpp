@@ -41,6 +41,35 @@ TEST(Levels, EachItemSetsBothDepthsAndTheTimedFlag) {
   EXPECT_EQ(s.levelDepth, Settings{}.levelDepth);
 }
 
+// Results in discs for either side: each kind in its own units, and a
+// verdict's estimate kept on the proven side of zero.
+TEST(ResultInDiscs, EachKindInItsUnitsAndVerdictsOnTheirSide) {
+  struct Case {
+    ResultKind kind;
+    int score, estimate;  // White's view
+    double forWhite;
+  };
+  const Case cases[] = {
+      {ResultKind::Book, 3, kNoResult, 3},     {ResultKind::Evaluation, 32, kNoResult, 10},
+      {ResultKind::Exact, -18, kNoResult, -6}, {ResultKind::Bound, 12, kNoResult, 4},
+      {ResultKind::WinLoss, 6, 64, 20},        {ResultKind::WinLoss, 6, -16, 2},
+      {ResultKind::WinLoss, 6, kNoResult, 2},  {ResultKind::WinLoss, -6, 16, -2},
+      {ResultKind::WinLoss, -6, -96, -30},     {ResultKind::WinLoss, 0, 50, 0},
+      {ResultKind::Probable, 2, 3, 2},         {ResultKind::Probable, -8, -80, -25},
+  };
+  for (const Case& c : cases) {
+    ComputerMoveResult r;
+    r.kind = c.kind;
+    r.score = c.score;
+    r.estimate = c.estimate;
+    EXPECT_EQ(resultInDiscs(r, kWhite), c.forWhite) << c.score << " " << c.estimate;
+    EXPECT_EQ(resultInDiscs(r, kBlack), -c.forWhite) << c.score << " " << c.estimate;
+  }
+  ComputerMoveResult none;
+  none.score = kNoResult;
+  EXPECT_FALSE(resultInDiscs(none, kWhite));
+}
+
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,6 +196,7 @@ TEST_F(DriverTest, FixedLevelsDeepenFromSixInStepsOfTwo) {
     EXPECT_EQ(r.score, expected.score) << c.level;
     EXPECT_EQ(r.depth, expected.depth) << c.level;
     EXPECT_EQ(fresh->search.nodeCount, nodes) << c.level;
+    EXPECT_EQ(r.kind, ResultKind::Evaluation) << c.level;
   }
 }
 
@@ -179,6 +209,8 @@ TEST_F(DriverTest, LevelEndgameDepthsChooseExactOrWinLossSolves) {
     const int exactTen = searchtest::exactWhiteScore(ten);
     const ComputerMoveResult r = computerMove(*ctx, host.host, ten.sideToMove(), ten, 0);
     EXPECT_EQ(r.score, exactTen) << boardToObf(ten);
+    EXPECT_EQ(r.kind, ResultKind::Exact);
+    EXPECT_EQ(resultInDiscs(r, kWhite), exactTen / 3);
     std::string report;
     ASSERT_TRUE(host.game->takeInfoText(report));
     EXPECT_NE(report.find("   ( "), std::string::npos) << report;
@@ -188,6 +220,11 @@ TEST_F(DriverTest, LevelEndgameDepthsChooseExactOrWinLossSolves) {
     const int exactTwelve = searchtest::exactWhiteScore(twelve);
     const ComputerMoveResult w = computerMove(*ctx, host.host, twelve.sideToMove(), twelve, 0);
     EXPECT_EQ((w.score > 0) - (w.score < 0), (exactTwelve > 0) - (exactTwelve < 0));
+    // A proven verdict without a margin, and the estimate it lacks.
+    EXPECT_EQ(w.kind, ResultKind::WinLoss);
+    EXPECT_NE(w.estimate, kNoResult);
+    const double discs = resultInDiscs(w, kWhite).value();
+    EXPECT_EQ((discs > 0) - (discs < 0), (exactTwelve > 0) - (exactTwelve < 0)) << discs;
     ASSERT_TRUE(host.game->takeInfoText(report));
     const int forMover = twelve.sideToMove() == kWhite ? exactTwelve : -exactTwelve;
     const char* verdict = forMover > 0 ? "WIN " : forMover < 0 ? "LOSS " : "DRAW ";
@@ -212,6 +249,7 @@ TEST_F(DriverTest, BookMovePlaysAtOnce) {
   EXPECT_EQ(askedDepth, 16);
   EXPECT_EQ(r.move, parseSquare("c4"));
   EXPECT_EQ(r.bookCount, 3);
+  EXPECT_EQ(r.kind, ResultKind::Book);
   EXPECT_EQ(ctx->search.nodeCount, 0u);
   std::string report;
   ASSERT_TRUE(host.game->takeInfoText(report));
@@ -225,6 +263,7 @@ TEST_F(DriverTest, BookMovePlaysAtOnce) {
   const ComputerMoveResult s = computerMove(*ctx, host.host, kBlack, initialBoard(), 0);
   EXPECT_GT(ctx->search.nodeCount, 0u);
   EXPECT_NE(s.move, kNoMoveSquare);
+  EXPECT_EQ(s.kind, ResultKind::Evaluation);
 
   // The solves never ask the book.
   asked = 0;
@@ -306,6 +345,7 @@ TEST_F(DriverTest, StoppedExactSolveReportsTheLastBound) {
     const bool none = text.find("Final Eval: ?? ") != std::string::npos;
     EXPECT_TRUE(bound || none) << text;
     EXPECT_EQ(none, r.score == kNoResult) << text;
+    EXPECT_EQ(r.kind, none ? ResultKind::None : ResultKind::Bound) << text;
   }
   if (r.move != kNoMoveSquare) {
     EXPECT_NE(isLegalMove(r.move % 8, r.move / 8, b, b.sideToMove()), 0);
@@ -346,6 +386,8 @@ TEST_F(DriverTest, AMidgameStoppedBeforeAnyResultReportsNoValue) {
     EXPECT_EQ(r.move, kNoMoveSquare) << c.name;
     EXPECT_EQ(r.aborted, 1) << c.name;
     EXPECT_EQ(r.score, kNoResult) << c.name;
+    EXPECT_EQ(r.kind, ResultKind::None) << c.name;
+    EXPECT_FALSE(resultInDiscs(r, kBlack)) << c.name;
     std::string text;
     ASSERT_TRUE(host.game->takeInfoText(text)) << c.name;
     EXPECT_EQ(text.rfind("Eval: ?? ", 0), 0u) << c.name << ": " << text;
@@ -390,6 +432,9 @@ TEST_F(DriverTest, AnalysisStoppedInTheEndgameKeepsTheLastCompletedVerdict) {
       // Only the third pass (without the estimate) proves the sign.
       if (c.when == cases[0].when) {
         EXPECT_EQ(r.score > 0, exact > 0) << c.name << " " << r.score << " vs " << exact;
+        EXPECT_EQ(r.kind, ResultKind::WinLoss) << c.name;
+      } else {
+        EXPECT_EQ(r.kind, ResultKind::Probable) << c.name;
       }
       std::string text;
       ASSERT_TRUE(host.game->takeInfoText(text));

@@ -8,14 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/board/board_text.h"
 #include "engine/board/game_board.h"
 #include "records/ggf.h"
 #include "tests/search/cli_run.h"
+#include "tests/search/search_test_support.h"
 
 namespace {
 
@@ -230,7 +234,7 @@ void playWholeGame(const std::string& arguments) {
       "---------------------------O*------*O--------------------------- *];)");
   GameBoard board = initialBoard();
   int moves = 0, passes = 0;
-  while (!ggfGameOver(board)) {
+  while (!isGameOver(board)) {
     GgfMove m;
     if (countLegalMoves(board, board.sideToMove()) == 0) {
       engine.send("move PA");
@@ -263,6 +267,133 @@ TEST_F(NboardCommand, PlaysAWholeLegalGameWithTheShippedWeightsAndBook) {
 
 TEST_F(NboardCommand, PlaysAWholeLegalGameWithoutTheBook) {
   playWholeGame("--level 51 --no-book --weights " + kData + "/Pattern.pwa");
+}
+
+// "set game" with a set-up board and its side to move.
+std::string setGameLine(const GameBoard& board) {
+  std::string squares;
+  for (int sq = 0; sq < 64; ++sq)
+    squares += board[sq] == kBlack ? '*' : board[sq] == kWhite ? 'O' : '-';
+  return "set game (;GM[Othello]BO[8 " + squares + (board.sideToMove() == kBlack ? " *" : " O") +
+         "];)";
+}
+
+// The exact final margin with perfect play from `side`'s view, by the test's
+// own alpha-beta on bitboards.
+int exactMargin(const GameBoard& board, int side) {
+  const int white = searchtest::exactWhiteScore(board) / 3;
+  return side == kWhite ? white : -white;
+}
+
+int signOf(double v) { return (v > 0) - (v < 0); }
+
+struct SearchLine {
+  int square = -2;
+  double eval = 0;
+  std::string depth;
+  std::string note;  // the free text after the depth
+};
+
+// "search M EVAL 0 DEPTH [NOTE]".
+SearchLine parseSearchLine(const std::string& line) {
+  SearchLine out;
+  std::istringstream in(line.substr(7));
+  std::string move, eval, games;
+  in >> move >> eval >> games >> out.depth;
+  out.square = moveOf(move);
+  out.eval = std::stod(eval);
+  std::getline(in >> std::ws, out.note);
+  return out;
+}
+
+// Positions a few empty squares from the end, at "set depth 4" (the level
+// with exact solves at ten empty squares, win/loss solves at eleven and
+// twelve): an exact solve's evals are the exact margins, signed for the
+// mover, with the depth NBoard reads as an exact solve; a win/loss solve's
+// evals have the verdict's sign, the depth NBoard reads as a win/loss solve
+// and the verdict in words, never a margin the search did not find.
+TEST_F(NboardCommand, EvalsAreExactMarginsOrProvenVerdictsFromTheMoversSide) {
+  NboardProcess engine("--no-book --threads 1 --weights " + kData + "/Pattern.pwa");
+  ASSERT_TRUE(engine.ok());
+  engine.send("nboard 2");
+  engine.send("set depth 4");
+  EXPECT_EQ(engine.next(), "set myname Vantel4");
+  Random random;
+  random.seedRandom(31);
+  int checked = 0;
+  while (checked < 6) {
+    const bool exact = checked < 3;
+    auto board = searchtest::randomBoard(random, exact ? 10 : 12);
+    if (!board || countLegalMoves(*board, board->sideToMove()) == 0) continue;
+    ++checked;
+    const int side = board->sideToMove();
+    const int value = exactMargin(*board, side);
+    const std::string where = boardToObf(*board);
+    engine.send(setGameLine(*board));
+    engine.send("go");
+    engine.send("hint 64");
+    engine.send("ping " + std::to_string(checked));
+    std::vector<std::string> lines = engine.until("pong " + std::to_string(checked));
+
+    auto go = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("=== ", 0) == 0; });
+    ASSERT_NE(go, lines.end()) << where;
+    const std::string answer = go->substr(4);
+    ASSERT_TRUE(legalOn(*board, moveOf(answer))) << *go;
+    const double eval = std::stod(answer.substr(answer.find('/') + 1));
+    const std::string after = go + 1 != lines.end() ? *(go + 1) : "";
+    if (exact) {
+      EXPECT_EQ(eval, value) << *go << " at " << where;
+      EXPECT_EQ(after.find("solved"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(signOf(eval), signOf(value)) << *go << " at " << where;
+      if (value != 0) {
+        EXPECT_GE(std::abs(eval), 2) << *go;
+      }
+      const std::string verdict = value > 0   ? std::string("a win for ")
+                                  : value < 0 ? std::string("a loss for ")
+                                              : std::string("a draw");
+      const std::string colour = value == 0 ? "" : side == kBlack ? "Black" : "White";
+      EXPECT_EQ(after.rfind("status solved: " + verdict + colour, 0), 0u)
+          << after << " at " << where << " (exact margin " << value << ")";
+    }
+
+    // Every legal move, best first; the best is the position's value when
+    // solved exactly.
+    std::vector<SearchLine> hints;
+    for (const std::string& l : lines)
+      if (l.rfind("search ", 0) == 0) hints.push_back(parseSearchLine(l));
+    ASSERT_EQ(hints.size(), static_cast<size_t>(countLegalMoves(*board, side))) << where;
+    if (exact) {
+      EXPECT_EQ(hints.front().eval, value) << where;
+    }
+    for (size_t i = 0; i < hints.size(); ++i) {
+      const SearchLine& h = hints[i];
+      ASSERT_TRUE(legalOn(*board, h.square)) << where;
+      if (i > 0) {
+        EXPECT_LE(h.eval, hints[i - 1].eval) << where;
+      }
+      GameBoard child = *board;
+      ASSERT_EQ(applyMove(h.square % 8, h.square / 8, child, nullptr), 1);
+      const int margin = exactMargin(child, side);
+      const std::string move = squareName(h.square) + " at " + where;
+      if (exact || isGameOver(child)) {
+        EXPECT_EQ(h.eval, margin) << move;
+        EXPECT_EQ(h.depth, "100%") << move;
+        EXPECT_EQ(h.note, "") << move;
+      } else {
+        EXPECT_EQ(signOf(h.eval), signOf(margin)) << move << ": " << h.eval << " for " << margin;
+        if (margin != 0) {
+          EXPECT_GE(std::abs(h.eval), 2) << move;
+        }
+        EXPECT_EQ(h.depth, "100%W") << move;
+        EXPECT_EQ(h.note, margin > 0 ? "win" : margin < 0 ? "loss" : "draw") << move;
+      }
+    }
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(), 0);
+  for (const std::string& l : engine.allLines()) EXPECT_TRUE(isProtocolLine(l)) << l;
 }
 
 TEST_F(NboardCommand, BadArgumentsAreUsageErrorsAndHelpGoesToStdout) {

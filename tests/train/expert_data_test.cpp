@@ -117,7 +117,7 @@ TEST_F(ExpertData, LabelsAreExactWhereMarkedAndPropagatedElsewhere) {
     const TrainRecord* at24 = nullptr;
     for (const TrainRecord& r : records) {
       EXPECT_EQ(r.gameId, static_cast<uint32_t>(2017 * 10000 + g.index));
-      const int empties = 64 - popcount(r.black | r.white);
+      const int empties = 64 - std::popcount(r.black | r.white);
       if (empties == 24) at24 = &r;
       EXPECT_EQ(r.exact != 0, empties == 24 || empties <= options.solveEmpties) << empties;
       if (empties <= options.solveEmpties) {
@@ -133,7 +133,7 @@ TEST_F(ExpertData, LabelsAreExactWhereMarkedAndPropagatedElsewhere) {
     EXPECT_EQ(at24->margin, 64 - 2 * g.theoreticalScore);
     // Everything before the 24-empty position carries its value.
     for (const TrainRecord& r : records) {
-      if (64 - popcount(r.black | r.white) > 24) {
+      if (64 - std::popcount(r.black | r.white) > 24) {
         EXPECT_EQ(r.margin, at24->margin);
       }
     }
@@ -179,7 +179,7 @@ TEST_F(ExpertData, TheoreticalScoreLabelsOnlyAtTheHeadersDepth) {
       const int left = 64 - d.white - d.black;
       const int finalMargin = lead > 0 ? lead + left : lead < 0 ? lead - left : 0;
       for (size_t i = 0; i < propagated.size(); ++i) {
-        const int empties = 64 - popcount(propagated[i].black | propagated[i].white);
+        const int empties = 64 - std::popcount(propagated[i].black | propagated[i].white);
         if (empties <= options.solveEmpties) {
           // What the solver labels does not depend on the header.
           EXPECT_EQ(0, std::memcmp(&exact[i], &propagated[i], sizeof(TrainRecord)));

@@ -149,6 +149,43 @@ TEST_F(Keyboard, TheCursorFrameShowsOnlyWhileTheBoardHasTheFocus) {
   EXPECT_GT(cursorFramesDrawn(), 0);
 }
 
+TEST_F(Keyboard, EveryPanelButtonGivesTheKeysBackToTheBoard) {
+  platform.command(ids::kComputerOff);
+  playWithKeys("d3c3b3");
+  struct Press {
+    int button;
+    const char* name;
+  };
+  // Go has the computer take Black's move; An starts an analysis and stops
+  // it again; the navigation buttons browse.
+  const Press presses[] = {{ids::kGoButton, "Go"},      {ids::kAnalyzeButton, "An"},
+                           {ids::kAnalyzeButton, "An"}, {ids::kToStartButton, "<<"},
+                           {ids::kForwardButton, "->"}, {ids::kToEndButton, ">>"},
+                           {ids::kBackButton, "<-"}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.name);
+    platform.panelButton(press.button);
+    EXPECT_TRUE(platform.mainWindowFocused());
+    EXPECT_TRUE(app->boardHasFocus());
+    // The cursor shows, and the next key reaches the board at once.
+    platform.canvas().clear();
+    const int column = app->cursorColumn();
+    platform.key(column < 7 ? keys::kRight : keys::kLeft);
+    EXPECT_NE(app->cursorColumn(), column);
+    if (app->game.playMode != PlayMode::ComputerAnalyzes) {
+      ASSERT_TRUE(settle());
+      EXPECT_GT(cursorFramesDrawn(), 0);
+    }
+  }
+  EXPECT_EQ(recorded(), 4);  // Go played Black's fourth move
+
+  // The info box keeps the focus while the person types a comment into it.
+  platform.focusPanel();
+  platform.typeIntoPanel(ids::kInfoBox, "a comment");
+  EXPECT_FALSE(platform.mainWindowFocused());
+  EXPECT_FALSE(app->boardHasFocus());
+}
+
 TEST_F(Keyboard, SetUpPlacesAndErasesDiscsAtTheCursor) {
   platform.key('B');
   tick();

@@ -14,7 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
+#include "records/preferences.h"
 #include "records/saved_game.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/layout.h"
@@ -374,11 +375,12 @@ TEST_F(Menus, FileDialogsAskForTheirKindOfFile) {
     int id;
     const char* filterName;
     const char* pattern;
+    const char* initialName;  // a save dialog offers a name of its type
   };
-  const Case cases[] = {{ids::kLoadGame, "Vantel Othello (*.vt3)", "*.vt3"},
-                        {ids::kSaveGame, "Vantel Othello (*.vt3)", "*.vt3"},
-                        {ids::kExportTranscript, "Text Transcript", "*.txt"},
-                        {ids::kImportTranscript, "Text Transcript", "*.txt"}};
+  const Case cases[] = {{ids::kLoadGame, "Vantel Othello (*.vt3)", "*.vt3", "*.vt3"},
+                        {ids::kSaveGame, "Vantel Othello (*.vt3)", "*.vt3", "game.vt3"},
+                        {ids::kExportTranscript, "Text Transcript", "*.txt", "game.txt"},
+                        {ids::kImportTranscript, "Text Transcript", "*.txt", "*.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const size_t before = platform.fileDialogs().size();
@@ -387,13 +389,67 @@ TEST_F(Menus, FileDialogsAskForTheirKindOfFile) {
     const FileDialogRequest& r = platform.fileDialogs().back();
     EXPECT_EQ(r.filterName, c.filterName);
     EXPECT_EQ(r.pattern, c.pattern);
-    EXPECT_EQ(r.initialName, c.pattern);
+    EXPECT_EQ(r.initialName, c.initialName);
     EXPECT_EQ(r.defaultExtension, "");
   }
   // Nothing changed: the start position, no title change, no message.
   EXPECT_EQ(app->game.board, initialBoard());
   EXPECT_EQ(platform.windowTitle(), "Vantel 3.5 Othello");
   EXPECT_TRUE(platform.messageBoxes().empty());
+}
+
+TEST_F(Menus, GameDialogsStartInTheFolderLastUsedElseTheDocumentsFolder) {
+  const fs::path documents = dir_ / "Documents";
+  fs::create_directories(documents);
+  platform.setDocumentsFolder(documents.string());
+  const int dialogs[] = {ids::kSaveGame, ids::kExportTranscript, ids::kLoadGame,
+                         ids::kImportTranscript, ids::kOpenGameDatabase};
+  auto expectEveryDialogStartsIn = [&](const fs::path& folder) {
+    for (int id : dialogs) {
+      SCOPED_TRACE(id);
+      platform.command(id);  // cancelled
+      EXPECT_EQ(platform.fileDialogs().back().folder, folder.string());
+    }
+  };
+  // Nothing used yet: the documents folder, not the program's working folder.
+  expectEveryDialogStartsIn(documents);
+  EXPECT_EQ(app->preferences.get(kGameFolderKey), "");
+
+  // A game saved elsewhere: its folder from then on, kept in the preferences.
+  const fs::path games = dir_ / "my games";
+  fs::create_directories(games);
+  platform.queueSaveFileAnswer((games / "first.vt3").string());
+  platform.command(ids::kSaveGame);
+  ASSERT_TRUE(fs::exists(games / "first.vt3"));
+  expectEveryDialogStartsIn(games);
+  Preferences saved;
+  ASSERT_TRUE(saved.load(app->preferencesPath));
+  EXPECT_EQ(saved.get(kGameFolderKey), games.string());
+  {
+    // The next start reads it.
+    App next(platform);
+    next.preferences.load(app->preferencesPath);
+    EXPECT_EQ(next.gameFolder(), games.string());
+  }
+
+  // A file opened from another folder moves it there, whatever the file
+  // held; a relative path counts from the working folder.
+  const fs::path imports = dir_ / "imports";
+  fs::create_directories(imports);
+  ASSERT_TRUE(writeFileAtomically((imports / "notes.txt").string(), "no moves here\n"));
+  platform.queueOpenFileAnswer((imports / "notes.txt").string());
+  platform.command(ids::kImportTranscript);
+  expectEveryDialogStartsIn(imports);
+  platform.queueSaveFileAnswer("second.vt3");
+  platform.command(ids::kSaveGame);
+  ASSERT_TRUE(fs::exists(dir_ / "second.vt3"));
+  EXPECT_EQ(fs::path(app->preferences.get(kGameFolderKey)), fs::absolute(dir_));
+
+  // A folder that is gone: the documents folder again.
+  platform.queueSaveFileAnswer((imports / "third.vt3").string());
+  platform.command(ids::kSaveGame);
+  fs::remove_all(imports);
+  expectEveryDialogStartsIn(documents);
 }
 
 TEST_F(Menus, AboutTellsWhoAndWhatWithoutAddresses) {

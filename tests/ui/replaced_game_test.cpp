@@ -16,7 +16,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 #include "records/record_common.h"
 #include "records/saved_game.h"
 #include "records/wthor.h"

@@ -2,8 +2,8 @@
 // labels beside the board, comments and names cut inside a UTF-8 character,
 // name boxes that take more than a name keeps, table statistics without an
 // answer, and Replay Last Move drawing nothing the user could see.
+#include "base/utf8_text.h"
 #include "engine/board/board_text.h"
-#include "engine/game/utf8_text.h"
 #include "engine/search/search_report.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/board_coordinates.h"
@@ -48,7 +48,11 @@ bool validUtf8(const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    const size_t length = lead < 0x80         ? 1
+                          : (lead >> 5) == 6  ? 2
+                          : (lead >> 4) == 14 ? 3
+                          : (lead >> 3) == 30 ? 4
+                                              : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (size_t k = 1; k < length; ++k)
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -91,7 +95,8 @@ TEST_F(WindowFaults, NameBoxesTakeNoMoreThanANameKeeps) {
       EXPECT_EQ(c.maxBytes, kNameBoxBytes) << c.id;
     }
   }
-  const std::string longName = "\u00c9" + std::string(36, 'e') + "\u00e9\u00e9";  // 2 + 36 + 4 bytes
+  const std::string longName =
+      "\u00c9" + std::string(36, 'e') + "\u00e9\u00e9";  // 2 + 36 + 4 bytes
   std::string inBox;
   platform.queueDialogScript([&](HeadlessDialog& d, DialogHandler& h) {
     d.setItemText(dialog_ids::kBlackNameEdit, longName);

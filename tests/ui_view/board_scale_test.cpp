@@ -4,6 +4,8 @@
 // the window and pictures follow a change at once, and the choice is kept
 // in the preferences while --scale and the display's scale only choose the
 // size of one run.
+#include "platform/board_scale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,15 +14,14 @@
 #include <optional>
 #include <string>
 
+#include "base/file_io.h"
 #include "engine/engine.h"
-#include "engine/game/file_io.h"
 #include "platform/headless/headless_platform.h"
 #include "records/preferences.h"
 #include "ui/app.h"
 #include "ui/board_coordinates.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
-#include "ui/scale.h"
 
 namespace vantel {
 namespace {

@@ -35,6 +35,32 @@ TEST(FileExtension, TheChosenTypesExtensionIsAddedToANameWithout) {
     EXPECT_EQ(withFilterExtension(c.path, c.pattern), c.expected) << c.path << " " << c.pattern;
 }
 
+TEST(FileExtension, ThePresetNameFollowsTheChosenType) {
+  struct Case {
+    const char* path;
+    const char* preset;
+    const char* pattern;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"/home/a/game.txt", "game.txt", "*.ggf", "/home/a/game.ggf"},
+      {"/home/a/game.txt", "game.txt", "*.txt", "/home/a/game.txt"},
+      {"C:\\games\\game.txt", "game.txt", "*.ggf", "C:\\games\\game.ggf"},
+      {"/home/a.b/game.txt", "game.txt", "*.ggf", "/home/a.b/game.ggf"},
+      // A name the person typed keeps its extension.
+      {"/home/a/mine.txt", "game.txt", "*.ggf", "/home/a/mine.txt"},
+      {"/home/a/game.TXT", "game.txt", "*.ggf", "/home/a/game.TXT"},
+      // Nothing to follow: no preset, a preset pattern, a type of all files.
+      {"/home/a/game.txt", "", "*.ggf", "/home/a/game.txt"},
+      {"/home/a/*.txt", "*.txt", "*.ggf", "/home/a/*.ggf"},
+      {"/home/a/game.txt", "game.txt", "*", "/home/a/game.txt"},
+      {"/home/a/.txt", ".txt", "*.ggf", "/home/a/.txt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(withPresetNameOfType(c.path, c.preset, c.pattern), c.expected)
+        << c.path << " " << c.preset << " " << c.pattern;
+}
+
 TEST(FileExtension, ExtensionOfAFilterPattern) {
   EXPECT_EQ(filterExtension("*.vt3"), "vt3");
   EXPECT_EQ(filterExtension(" *.txt ; *.trn"), "txt");

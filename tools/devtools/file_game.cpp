@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/game/file_io.h"
-#include "records/game_log.h"
+#include "base/file_io.h"
 #include "tools/devtools/learned_weights.h"
 #include "ui/app.h"
+#include "ui/game_log_commands.h"
 #include "ui/ids.h"
 
 namespace vantel {

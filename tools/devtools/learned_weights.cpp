@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/eval/pattern_weights.h"
-#include "engine/game/file_io.h"
 
 namespace vantel {
 

@@ -1,7 +1,7 @@
 // Decoding, encoding and streaming the 19-byte position records.
 #include "tools/devtools/sample_records.h"
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 
 namespace vantel {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/file_io.h"
 #include "engine/board/position.h"
-#include "engine/game/file_io.h"
 #include "tools/devtools/learned_weights.h"
 
 namespace vantel {

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 
+#include "base/file_io.h"
 #include "engine/book/book.h"
 #include "engine/book/book_use.h"
-#include "engine/game/file_io.h"
 #include "engine/search/driver.h"
 #include "records/position_inputs.h"
 #include "records/record_common.h"
 #include "tools/devtools/learned_weights.h"
+#include "ui/position_commands.h"
 
 namespace vantel {
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
-#include "engine/game/file_io.h"
 #include "vantel_version.h"
 
 namespace {

@@ -13,23 +13,27 @@ constexpr uint64_t kNotH = 0x7f7f7f7f7f7f7f7fULL;
 
 inline uint64_t shiftDir(uint64_t b, int dir) {
   switch (dir) {
-    case 0: return (b << 1) & kNotA;
-    case 1: return (b >> 1) & kNotH;
-    case 2: return b << 8;
-    case 3: return b >> 8;
-    case 4: return (b << 9) & kNotA;
-    case 5: return (b << 7) & kNotH;
-    case 6: return (b >> 7) & kNotA;
-    default: return (b >> 9) & kNotH;
+    case 0:
+      return (b << 1) & kNotA;
+    case 1:
+      return (b >> 1) & kNotH;
+    case 2:
+      return b << 8;
+    case 3:
+      return b >> 8;
+    case 4:
+      return (b << 9) & kNotA;
+    case 5:
+      return (b << 7) & kNotH;
+    case 6:
+      return (b >> 7) & kNotA;
+    default:
+      return (b >> 9) & kNotH;
   }
 }
 
 int finalMargin(uint64_t own, uint64_t opp) {
-  int a = popcount(own), b = popcount(opp);
-  int empties = 64 - a - b;
-  if (a > b) return a - b + empties;
-  if (a < b) return a - b - empties;
-  return 0;
+  return finalDiscMargin(std::popcount(own), std::popcount(opp));
 }
 
 int negamax(uint64_t own, uint64_t opp, int alpha, int beta, bool passed, uint64_t& nodes) {
@@ -39,7 +43,7 @@ int negamax(uint64_t own, uint64_t opp, int alpha, int beta, bool passed, uint64
     if (passed || legalMoves(opp, own) == 0) return finalMargin(own, opp);
     return -negamax(opp, own, -beta, -alpha, true, nodes);
   }
-  int empties = 64 - popcount(own | opp);
+  int empties = 64 - std::popcount(own | opp);
   int best = -65;
   if (empties > 6) {
     // Fastest first: fewest opponent replies.
@@ -50,7 +54,7 @@ int negamax(uint64_t own, uint64_t opp, int alpha, int beta, bool passed, uint64
       int sq = __builtin_ctzll(m);
       uint64_t f = flipsOf(own, opp, sq);
       uint64_t nOwn = own | f | (1ULL << sq), nOpp = opp & ~f;
-      int key = popcount(legalMoves(nOpp, nOwn)) * 16;
+      int key = std::popcount(legalMoves(nOpp, nOwn)) * 16;
       if (sq == 0 || sq == 7 || sq == 56 || sq == 63) key -= 8;
       squares[n] = sq;
       keys[n] = key;
@@ -146,8 +150,10 @@ Bits bitsOfBoard(const GameBoard& board) {
   Bits b;
   int side = board[64];
   for (int sq = 0; sq < 64; ++sq) {
-    if (board[sq] == side) b.own |= 1ULL << sq;
-    else if (board[sq] == 3 - side) b.opp |= 1ULL << sq;
+    if (board[sq] == side)
+      b.own |= 1ULL << sq;
+    else if (board[sq] == 3 - side)
+      b.opp |= 1ULL << sq;
   }
   return b;
 }
@@ -155,8 +161,10 @@ Bits bitsOfBoard(const GameBoard& board) {
 GameBoard boardOfBits(const Bits& b, int sideToMove) {
   GameBoard g;
   for (int sq = 0; sq < 64; ++sq) {
-    if (b.own >> sq & 1) g[sq] = static_cast<uint8_t>(sideToMove);
-    else if (b.opp >> sq & 1) g[sq] = static_cast<uint8_t>(3 - sideToMove);
+    if (b.own >> sq & 1)
+      g[sq] = static_cast<uint8_t>(sideToMove);
+    else if (b.opp >> sq & 1)
+      g[sq] = static_cast<uint8_t>(3 - sideToMove);
   }
   g[64] = static_cast<uint8_t>(sideToMove);
   return g;

@@ -4,6 +4,7 @@
 // the labels are a check on the engine as well as its teacher.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/board/game_board.h"
@@ -27,7 +28,5 @@ int solveBestMove(uint64_t own, uint64_t opp, int& score, uint64_t& nodes);
 
 Bits bitsOfBoard(const GameBoard& board);  // own = side to move of byte 64
 GameBoard boardOfBits(const Bits& b, int sideToMove);
-
-inline int popcount(uint64_t x) { return __builtin_popcountll(x); }
 
 }  // namespace vantel::train

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/ascii_text.h"
 #include "engine/board/game_board.h"
 #include "tools/train/bitboard.h"
 #include "tools/train/opening_tools.h"
@@ -53,8 +54,7 @@ namespace {
 // The year of a "WTH_YYYY.wtb" file name (any letter case); 0 for any other name.
 int yearOfFileName(const std::string& name) {
   if (name.size() != 12) return 0;
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = asciiLower(name);
   if (lower.rfind("wth_", 0) != 0 || lower.substr(8) != ".wtb") return 0;
   int year = 0;
   for (size_t i = 4; i < 8; ++i) {
@@ -125,7 +125,7 @@ void labelExpertGame(const ExpertGame& game, const ExpertLabelOptions& options,
       if (b[sq] == kBlack) r.black |= 1ULL << sq;
       if (b[sq] == kWhite) r.white |= 1ULL << sq;
     }
-    const int empties = 64 - popcount(r.black | r.white);
+    const int empties = 64 - std::popcount(r.black | r.white);
     if (empties == kTheoreticalEmpties && scoreIsExact) {
       r.margin = static_cast<int8_t>(theoreticalWhiteMargin(game.theoreticalScore));
       known[i] = 1;
@@ -137,8 +137,7 @@ void labelExpertGame(const ExpertGame& game, const ExpertLabelOptions& options,
       if (!over && empties > options.solveEmpties && !asked) continue;
       int moverMargin = 0;
       if (over) {  // the count, empties to the winner
-        const int m = popcount(bits.own) - popcount(bits.opp);
-        moverMargin = m > 0 ? m + empties : m < 0 ? m - empties : 0;
+        moverMargin = finalDiscMargin(std::popcount(bits.own), std::popcount(bits.opp));
       } else if (options.engineSolver) {
         const int white = exactWhiteMargin(b);
         moverMargin = b[64] == kWhite ? white : -white;
@@ -163,7 +162,7 @@ void labelExpertGame(const ExpertGame& game, const ExpertLabelOptions& options,
   }
   for (size_t i = 0; i < line.size(); ++i) {
     TrainRecord& r = records[i];
-    const int discs = popcount(r.black | r.white);
+    const int discs = std::popcount(r.black | r.white);
     if (discs < options.minDiscs || discs > options.maxDiscs) continue;
     // The final position of a game has no move to make; the evaluation is
     // never asked about it.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "engine/board/position.h"
 #include "engine/book/openings.h"
 #include "engine/engine.h"
@@ -22,7 +23,6 @@
 #include "engine/eval/pattern_weights.h"
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
-#include "engine/game/file_io.h"
 #include "tools/train/expert_book.h"
 #include "tools/train/expert_games.h"
 #include "tools/train/fit.h"

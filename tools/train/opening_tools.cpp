@@ -10,10 +10,10 @@
 #include <random>
 #include <set>
 
+#include "base/file_io.h"
 #include "engine/book/book.h"
 #include "engine/book/book_line.h"
 #include "engine/engine_context.h"
-#include "engine/game/file_io.h"
 #include "engine/search/driver.h"
 
 namespace vantel::train {
@@ -62,12 +62,7 @@ double searchValueDiscs(const GameBoard& board, int depth, int* move) {
 int exactWhiteMargin(const GameBoard& board) {
   GameBoard position = board;
   if (countLegalMoves(position, position[64]) == 0) {
-    if (countLegalMoves(position, 3 - position[64]) == 0) {
-      DiscCount d = countDiscs(position);
-      const int empties = 64 - d.white - d.black;
-      const int m = d.white - d.black;
-      return m > 0 ? m + empties : m < 0 ? m - empties : 0;
-    }
+    if (countLegalMoves(position, 3 - position[64]) == 0) return -finalBlackMargin(position);
     position[64] = static_cast<uint8_t>(3 - position[64]);  // the side to move passes
   }
   Searcher& s = searcher();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 
 namespace vantel::train {
 

@@ -30,11 +30,8 @@ struct Searcher {
     generateMoves(p, p.sideToMove, list, count, 64, map);
     if (count == 0) {
       if (passed) {  // neither side can move: the exact result, 3.2 points per disc
-        int empties = 64 - p.discs;
-        int margin = (p.discs - p.blackDiscs) - p.blackDiscs;
-        if (margin > 0) margin += empties;
-        if (margin < 0) margin -= empties;
-        int score = margin * 16 / 5;
+        const int margin = finalDiscMargin(p.discs - p.blackDiscs, p.blackDiscs);
+        const int score = margin * 16 / 5;
         return p.sideToMove == kWhite ? score : -score;
       }
       Position q = p;

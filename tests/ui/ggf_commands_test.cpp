@@ -1,7 +1,7 @@
 // GGF in the Export, Import, Paste and Next commands: the format follows the
 // extension or the clipboard text, set-up boards come back as they were, and
 // a bad GGF text changes nothing of the current game.
-#include "records/ggf_commands.h"
+#include "ui/ggf_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The transcript commands over a current game with recorded UI callbacks:
 // Copy then Paste, the Paste/Next numbering and minimums, Import and Export.
-#include "records/transcript_commands.h"
+#include "ui/transcript_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // Windows), an atomic write replaces the target and leaves no temporary file
 // behind, an append lands after what is there, and the running program's
 // path names the test program itself.
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "engine/game/portable_io.h"
+#include "base/portable_io.h"
 
 namespace vantel {
 namespace {

@@ -1,11 +1,11 @@
 // Transcript commands over the current game; the UI supplies the path or the
 // clipboard text and the display callbacks.
-#include "records/transcript_commands.h"
+#include "ui/transcript_commands.h"
 
 #include <climits>
 
+#include "base/file_io.h"
 #include "engine/game/current_game.h"
-#include "engine/game/file_io.h"
 #include "records/record_common.h"
 
 namespace vantel {

@@ -23,8 +23,8 @@
 #include <string>
 
 #include "engine/game/current_game.h"
-#include "records/record_ui.h"
 #include "records/transcript.h"
+#include "ui/record_ui.h"
 
 namespace vantel {
 

@@ -1,7 +1,7 @@
 // POSIX and Windows implementations of the system calls in portable_io.h.
 // This file and the window layer are the only places that tell the two
 // systems apart.
-#include "engine/game/portable_io.h"
+#include "base/portable_io.h"
 
 #include <cerrno>
 #include <filesystem>

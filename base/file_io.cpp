@@ -1,5 +1,5 @@
 // Atomic writes, bounded whole-file reads and the shipped-data fallback.
-#include "engine/game/file_io.h"
+#include "base/file_io.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "engine/game/portable_io.h"
+#include "base/portable_io.h"
 
 namespace vantel {
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "engine/game/current_game.h"
-#include "records/record_ui.h"
-#include "records/transcript_commands.h"
+#include "ui/record_ui.h"
+#include "ui/transcript_commands.h"
 
 namespace vantel {
 

@@ -1,12 +1,12 @@
 // GGF export, import and paste over the current game, and the commands that
 // choose between GGF and transcripts.
-#include "records/ggf_commands.h"
+#include "ui/ggf_commands.h"
 
 #include <climits>
 #include <ctime>
 
-#include "engine/game/file_io.h"
-#include "engine/game/portable_io.h"
+#include "base/file_io.h"
+#include "base/portable_io.h"
 #include "records/ggf.h"
 #include "records/record_common.h"
 
