@@ -4,6 +4,7 @@
 #include "base/portable_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #ifdef _WIN32
@@ -19,8 +20,11 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -31,23 +35,79 @@ namespace vantel::portable {
 
 namespace {
 
-// A path from a wide Windows call in the narrow form the rest of the program
-// uses; empty when it has no narrow form.
-std::string narrowPath(const std::wstring& wide) {
-  try {
-    return std::filesystem::path(wide).string();
-  } catch (const std::exception&) {
-    return {};
-  }
+// Wide text from Windows in UTF-8; empty when it is not valid UTF-16.
+std::string utf8OfWide(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
+                            static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string out(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
+                        out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+// UTF-8 text as wide text for Windows; invalid sequences become U+FFFD.
+std::wstring wideOfUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+  return out;
 }
 
 }  // namespace
 
+std::filesystem::path pathOf(std::string_view utf8) {
+  return std::filesystem::path(wideOfUtf8(utf8));
+}
+
+std::string utf8Of(const std::filesystem::path& path) { return utf8OfWide(path.native()); }
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+  return ::_wfopen(pathOf(path).c_str(), wideOfUtf8(mode).c_str());
+}
+
+std::string environmentValue(const char* name) {
+  const wchar_t* value = ::_wgetenv(wideOfUtf8(name).c_str());
+  return value == nullptr ? std::string() : utf8OfWide(value);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  std::vector<std::string> out;
+  int count = 0;
+  if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) out.push_back(utf8OfWide(wide[i]));
+    ::LocalFree(wide);
+    // The runtime's own split (argv) is the reference for the count: both
+    // follow the same quoting rules.
+    if (count == argc) return out;
+    out.clear();
+  }
+  for (int i = 1; i < argc; ++i) out.emplace_back(argv[i]);
+  return out;
+}
+
 long processId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+bool processRunning(long pid) {
+  if (pid <= 0) return false;
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
 
 bool utcTime(std::time_t t, std::tm& out) { return ::gmtime_s(&out, &t) == 0; }
 
 bool syncToDisk(std::FILE* file) { return ::_commit(::_fileno(file)) == 0; }
+
+void copyPermissions(const std::string&, std::FILE*) {}
 
 // A rename on NTFS is journalled with the folder; there is no handle to
 // flush.
@@ -55,7 +115,7 @@ void syncFolder(const std::string&) {}
 
 int openForAppend(const std::string& path) {
   int handle = -1;
-  const std::wstring wide = std::filesystem::path(path).wstring();
+  const std::wstring wide = wideOfUtf8(path);
   if (::_wsopen_s(&handle, wide.c_str(),
                   _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                   _S_IREAD | _S_IWRITE) != 0)
@@ -88,22 +148,50 @@ std::string executablePath() {
     if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);
   }
-  return narrowPath(buffer);
+  return utf8OfWide(buffer);
 }
 
-std::string appDataFolder() {
-  const wchar_t* value = ::_wgetenv(L"APPDATA");
-  if (value == nullptr || *value == L'\0') return {};
-  return narrowPath(value);
-}
+std::string appDataFolder() { return environmentValue("APPDATA"); }
 
 #else
 
+std::filesystem::path pathOf(std::string_view utf8) { return std::filesystem::path(utf8); }
+
+std::string utf8Of(const std::filesystem::path& path) { return path.string(); }
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 long processId() { return static_cast<long>(::getpid()); }
+
+bool processRunning(long pid) {
+  if (pid <= 0 || pid != static_cast<long>(static_cast<pid_t>(pid))) return false;
+  // Signal 0 only checks: a process of another user answers EPERM.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 bool utcTime(std::time_t t, std::tm& out) { return ::gmtime_r(&t, &out) != nullptr; }
 
 bool syncToDisk(std::FILE* file) { return ::fsync(::fileno(file)) == 0; }
+
+void copyPermissions(const std::string& model, std::FILE* file) {
+  struct stat st {};
+  if (::stat(model.c_str(), &st) != 0) return;
+  // Only the read, write and execute bits: set-id bits have no place on a
+  // data file. A file system without modes refuses, and the file keeps the
+  // default ones.
+  ::fchmod(::fileno(file), st.st_mode & 0777);
+}
 
 void syncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

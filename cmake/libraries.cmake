@@ -45,6 +45,8 @@ vantel_folder_library(vantel_headless platform/headless vantel_platform_api)
 # tournament and the file-system game. The window program and vantel-cli
 # link this library; the user interface itself does not depend on it.
 vantel_folder_library(vantel_devtools tools/devtools vantel_ui vantel_records vantel_engine)
-target_compile_definitions(vantel_base PRIVATE VANTEL_SOURCE_DATA_DIR="${VANTEL_SOURCE_DATA_DIR}"
-                           VANTEL_INSTALL_DATA_RELATIVE="${VANTEL_INSTALL_DATA_RELATIVE}")
+if(DEFINED VANTEL_INSTALL_DATA_RELATIVE)
+  target_compile_definitions(vantel_base PRIVATE
+                             VANTEL_INSTALL_DATA_RELATIVE="${VANTEL_INSTALL_DATA_RELATIVE}")
+endif()
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "base/ascii_text.h"
+#include "base/portable_io.h"
 #include "records/record_common.h"
 
 namespace vantel {
@@ -456,7 +457,7 @@ std::string fileLimitText() {
 bool readGgfBytes(const std::string& path, std::string& bytes, std::string& error) {
   // Refused by its size before a byte is read.
   std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
+  const auto size = std::filesystem::file_size(portable::pathOf(path), ec);
   if (!ec && size > kGgfFileLimit) {
     error = fileLimitText();
     return false;

@@ -56,13 +56,26 @@ std::string Preferences::format() const {
 
 bool Preferences::load(const std::string& path) {
   values_.clear();
-  const auto bytes = readWholeFile(path, kMaxPreferencesBytes);
-  if (!bytes) return false;
+  unreadPath_.clear();
+  loadError_.clear();
+  FileReadError readError;
+  const auto bytes = readWholeFile(path, kMaxPreferencesBytes, &readError);
+  if (!bytes) {
+    if (!readError.missing) {
+      unreadPath_ = path;
+      loadError_ = readError.message;
+    }
+    return false;
+  }
   parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   return true;
 }
 
 bool Preferences::save(const std::string& path, std::string* error) const {
+  if (!unreadPath_.empty() && path == unreadPath_) {
+    if (error) *error = path + " could not be read and is left as it is";
+    return false;
+  }
   return writeFileAtomically(path, format(), error);
 }
 

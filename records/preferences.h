@@ -9,7 +9,9 @@
 // an older one. Keys and values are trimmed of blanks and CR. A value that
 // doesn't parse or lies outside its range reads as the caller's fallback.
 // The file is at most kMaxPreferencesBytes long and lines longer than
-// kMaxPreferenceLine bytes are skipped; a larger file reads as empty.
+// kMaxPreferenceLine bytes are skipped; a larger file reads as empty. A file
+// that is there but cannot be read (too large, unreadable, a folder) is never
+// written over: it may hold the keys it promised to keep.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +34,11 @@ class Preferences {
   // Reads the file; false when it is missing, unreadable or too large (the
   // values are then empty and every getter returns its fallback).
   bool load(const std::string& path);
+  // Why the last load failed on a file that is there; empty when it loaded
+  // or there was no file.
+  const std::string& loadError() const { return loadError_; }
   // Writes the file atomically; false with a one-line reason in `error`.
+  // Refuses to replace the file that the last load could not read.
   bool save(const std::string& path, std::string* error = nullptr) const;
 
   int getInt(std::string_view key, int fallback, int minValue, int maxValue) const;
@@ -47,6 +53,8 @@ class Preferences {
 
  private:
   std::map<std::string, std::string, std::less<>> values_;
+  std::string unreadPath_;
+  std::string loadError_;
 };
 
 // The preferences file beside a settings file path ("defaults.dat" gives

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "base/portable_io.h"
+
 namespace vantel {
 
 std::vector<int> recordedSquares(const MoveList& moves, int limit) {
@@ -53,7 +55,7 @@ namespace {
 FileReadStatus readFileImpl(const std::string& path, size_t maxBytes, bool prefixOnly,
                             std::string& bytes) {
   bytes.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = portable::openFile(path, "rb");
   if (f == nullptr) return FileReadStatus::CannotOpen;
   char buffer[65536];
   FileReadStatus status = FileReadStatus::Ok;
@@ -70,6 +72,12 @@ FileReadStatus readFileImpl(const std::string& path, size_t maxBytes, bool prefi
       break;
     }
     bytes.append(buffer, got);
+  }
+  // A read error (a folder opened as a file, a failing disk) is not the end
+  // of the file: nothing of it is taken.
+  if (std::ferror(f) != 0) {
+    bytes.clear();
+    status = FileReadStatus::CannotOpen;
   }
   std::fclose(f);
   return status;

@@ -35,6 +35,8 @@ void setRecordedSquares(MoveList& moves, const std::vector<int>& squares);
 // as the replay of the game does.
 GameBoard replayRecordedMoves(const GameBoard& start, const MoveList& moves, int count = -1);
 
+// CannotOpen covers a missing file, a folder and a read error alike: the
+// readers tell the user the file cannot be read.
 enum class FileReadStatus { Ok, CannotOpen, TooLarge };
 
 // Reads the whole file into `bytes` unless it is larger than `maxBytes`.

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/ascii_text.h"
+#include "base/portable_io.h"
 #include "engine/board/game_board.h"
 #include "records/record_common.h"
 
@@ -219,7 +220,7 @@ void attachWthorNames(std::vector<WthorGame>& games, const std::vector<std::stri
 
 std::string wthorFileBeside(const std::string& gamePath, std::string_view name) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(gamePath).parent_path();
+  fs::path dir = portable::pathOf(gamePath).parent_path();
   if (dir.empty()) dir = ".";
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
@@ -227,11 +228,12 @@ std::string wthorFileBeside(const std::string& gamePath, std::string_view name) 
   std::string found;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    std::string entry = it->path().filename().string();
+    std::string entry = portable::utf8Of(it->path().filename());
     if (!equalsIgnoringAsciiCase(entry, name)) continue;
     // Several spellings in one folder: take the first in name order, so the
     // choice does not depend on the directory's order.
-    if (found.empty() || it->path().string() < found) found = it->path().string();
+    const std::string path = portable::utf8Of(it->path());
+    if (found.empty() || path < found) found = path;
   }
   return found;
 }

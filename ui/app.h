@@ -110,9 +110,17 @@ class App : public WindowHandler {
   std::string settingsPath = kSettingsFileName;
   // The program's own preferences (board size, search threads, score
   // graph), kept beside the settings file; read at start-up, written when
-  // one of them changes and at the end of the program.
+  // one of them changes and at the end of the program. A file that is there
+  // but could not be read is left alone all session: openWindow says so once.
   Preferences preferences;
   std::string preferencesPath = kPreferencesFileName;
+  // Writes the preferences to preferencesPath (nothing when it is empty or
+  // the file could not be read at start-up). False with a reason in `error`
+  // when the write fails.
+  bool writePreferences(std::string& error);
+  // After a choice from the menu: writes them and shows a failure in the
+  // information box.
+  void savePreferences();
   // The board size in percent of the classic layout (100 = 680 x 580), one
   // of kBoardScales (platform/board_scale.h). Set before openWindow; setBoardScale
   // changes it afterwards.
@@ -397,6 +405,9 @@ class App : public WindowHandler {
   std::atomic<int32_t> handedScoreMilli_{0};
   std::atomic<uint8_t> handedScoreKind_{0};
   std::string fileGameMove_;
+
+  // The notice that the preferences file is left alone has been shown.
+  bool preferencesNoticeShown_ = false;
 
   // Drawing, panel and input state.
   int halfSpeedCounter_ = 0;

@@ -182,7 +182,7 @@ bool App::dispatchCommand(int id) {
     setBoardScale(percent);
     if (scalePercent != percent) return true;
     preferences.setInt(kBoardScaleKey, percent);
-    preferences.save(preferencesPath);
+    savePreferences();
     return true;
   }
   if (id >= ids::kSearchThreadsFirst && id <= ids::kSearchThreadsLast) {
@@ -191,7 +191,7 @@ bool App::dispatchCommand(int id) {
       checkMenuItem(i, false);
     checkMenuItem(id, true);
     preferences.setInt(kSearchThreadsKey, searchThreadsChoiceOfItem(id));
-    preferences.save(preferencesPath);
+    savePreferences();
     return true;
   }
   if (id == ids::kToggleTable) {

@@ -8,6 +8,7 @@
 // changes nothing but the info box: the game and the window's title stay.
 #include <filesystem>
 
+#include "base/portable_io.h"
 #include "records/game_database.h"
 #include "ui/app.h"
 #include "ui/game_database_commands.h"
@@ -22,7 +23,7 @@ FileDialogRequest databaseRequest() {
 }
 
 std::string fileNameOf(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  return portable::utf8Of(portable::pathOf(path).filename());
 }
 
 ListChoiceRequest gameList(const GameDatabase& db, const std::string& path) {

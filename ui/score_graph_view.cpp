@@ -50,10 +50,7 @@ void App::toggleScoreGraph() {
   const bool show = !scoreGraphShown();
   preferences.setBool(kShowScoreGraphKey, show);
   checkMenuItem(ids::kShowScoreGraph, show);
-  if (!preferencesPath.empty()) {
-    std::string error;
-    if (!preferences.save(preferencesPath, &error)) showInfoText("Preferences not saved: " + error);
-  }
+  savePreferences();
   if (windowOpen_) drawScoreGraph(platform_.windowCanvas());
 }
 

@@ -95,9 +95,24 @@ bool App::openWindow(const std::string& startGamePath) {
   // A game named on the command line; a file that can't be opened is ignored.
   if (!startGamePath.empty()) loadGame(game, startGamePath, true, recordUi());
   if (settings.useTranspositionTable) checkMenuItem(ids::kToggleTable, true);
+  if (!preferences.loadError().empty() && !preferencesNoticeShown_) {
+    showInfoText("Preferences not read (" + preferences.loadError() +
+                 "): the file is left as it is and changes are not saved");
+    preferencesNoticeShown_ = true;
+  }
   platform_.startTimer(ids::kMainTimer, ids::kTickMs);
   platform_.showMainWindow();
   return true;
+}
+
+bool App::writePreferences(std::string& error) {
+  if (preferencesPath.empty() || !preferences.loadError().empty()) return true;
+  return preferences.save(preferencesPath, &error);
+}
+
+void App::savePreferences() {
+  std::string error;
+  if (!writePreferences(error)) showInfoText("Preferences not saved: " + error);
 }
 
 int App::startScale(std::optional<int> commandLine) const {

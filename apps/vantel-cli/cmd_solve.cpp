@@ -13,6 +13,7 @@
 
 #include "apps/vantel-cli/cli.h"
 #include "apps/vantel-cli/line_reader.h"
+#include "base/portable_io.h"
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
 #include "engine/engine_context.h"
@@ -74,7 +75,7 @@ int runSolve(const std::vector<std::string>& args) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (input != "-") {
-    file.open(input);
+    file.open(portable::pathOf(input));
     if (!file) return runtimeError("cannot open '" + input + "'");
     in = &file;
   }

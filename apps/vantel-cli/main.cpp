@@ -2,8 +2,11 @@
 // registered sub-commands.
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "apps/vantel-cli/cli.h"
+#include "base/portable_io.h"
 #include "engine/eval/weight_archive.h"
 #include "engine/search/parallel_search.h"
 #include "vantel_version.h"
@@ -54,11 +57,13 @@ int main(int argc, char** argv) {
   // The weight reader's own messages (progress dots, a missing archive) go to
   // stderr: stdout carries only machine-readable results and protocol text.
   vantel::setArchiveReportStream(stderr);
-  if (argc < 2) {
+  // UTF-8 on every system, like every path in the program.
+  const std::vector<std::string> arguments = vantel::portable::commandLineArguments(argc, argv);
+  if (arguments.empty()) {
     printUsage(stderr);
     return kExitUsage;
   }
-  std::string name = argv[1];
+  const std::string name = arguments[0];
   if (name == "help" || name == "--help" || name == "-h") {
     printUsage(stdout);
     return kExitOk;
@@ -67,7 +72,7 @@ int main(int argc, char** argv) {
     printVersion();
     return kExitOk;
   }
-  std::vector<std::string> args(argv + 2, argv + argc);
+  std::vector<std::string> args(arguments.begin() + 1, arguments.end());
   for (const CliCommand& c : commandRegistry()) {
     if (c.name != name) continue;
     if (const char* request = helpOrVersionRequest(args)) {

@@ -37,8 +37,8 @@ namespace {
 std::string absolutePath(const std::string& path) {
   if (path.empty()) return path;
   std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.string();
+  std::filesystem::path absolute = std::filesystem::absolute(portable::pathOf(path), ec);
+  return ec ? path : portable::utf8Of(absolute);
 }
 
 bool enterWorkDir(const std::string& chosen, std::string& error) {
@@ -48,12 +48,12 @@ bool enterWorkDir(const std::string& chosen, std::string& error) {
                         : chosen;
   if (dir.empty()) return true;  // nowhere better known: stay where we are
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(portable::pathOf(dir), ec);
   if (ec) {
     error = "cannot create the working directory " + dir + ": " + ec.message();
     return false;
   }
-  std::filesystem::current_path(dir, ec);
+  std::filesystem::current_path(portable::pathOf(dir), ec);
   if (ec) {
     error = "cannot use the working directory " + dir + ": " + ec.message();
     return false;
@@ -124,7 +124,7 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     std::string saveError;
     if (!saveSettings(app.settings, app.game, kSettingsFileName, &saveError))
       std::fprintf(stderr, "vantel: settings not saved: %s\n", saveError.c_str());
-    if (!app.preferences.save(app.preferencesPath, &saveError))
+    if (!app.writePreferences(saveError))
       std::fprintf(stderr, "vantel: preferences not saved: %s\n", saveError.c_str());
   }
   return exitCode;
@@ -134,7 +134,8 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
 }  // namespace vantel
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  // UTF-8 on every system, like every path in the program.
+  const std::vector<std::string> args = vantel::portable::commandLineArguments(argc, argv);
   vantel::ProgramOptions options = vantel::parseProgramOptions(args);
   if (options.help) {
     std::fputs(vantel::kProgramUsage, stdout);

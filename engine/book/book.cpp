@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "base/file_io.h"
+#include "base/portable_io.h"
 
 namespace vantel {
 
@@ -130,7 +131,7 @@ BookReadReport readBook(std::string_view bytes, OpeningBook& book) {
 }
 
 bool loadBook(OpeningBook& book, const std::string& path, BookReadReport* report) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(portable::pathOf(path), std::ios::binary);
   if (!in) {
     book.clear();
     if (report) *report = {};

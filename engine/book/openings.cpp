@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/portable_io.h"
 #include "engine/book/book_line.h"
 
 namespace vantel {
@@ -46,7 +47,7 @@ void readOpenings(std::istream& in, OpeningNames& openings) {
 }
 
 bool loadOpenings(OpeningNames& openings, const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(portable::pathOf(path));
   if (!in) {
     openings.clear();
     return false;

@@ -52,7 +52,7 @@ PositionSampler::~PositionSampler() { close(); }
 std::string PositionSampler::pathOf(int fileIndex) const {
   const char* name = kSampleFiles[fileIndex].name;
   if (directory_.empty()) return name;
-  return (std::filesystem::path(directory_) / name).string();
+  return portable::utf8Of(portable::pathOf(directory_) / portable::pathOf(name));
 }
 
 void PositionSampler::append(int fileIndex, const Position& position, uint8_t value) {

@@ -12,6 +12,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/portable_io.h"
+
 namespace vantel {
 
 namespace {
@@ -556,7 +558,7 @@ int ArchiveDecoder::search(Source& source, const std::string& displayName,
 
 int ArchiveDecoder::readFile(const std::string& archivePath, std::span<uint8_t> destination,
                              size_t* decodedLength) {
-  std::FILE* file = std::fopen(archivePath.c_str(), "rb");
+  std::FILE* file = portable::openFile(archivePath, "rb");
   if (file == nullptr) {
     if (std::FILE* out = gReportStream.load()) {
       std::fprintf(out, "%s not found \n", archivePath.c_str());

@@ -1,14 +1,20 @@
 // The file helpers over the system calls of portable_io: every byte value
 // reaches the disk unchanged (no line-end translation, no stop at Ctrl+Z on
 // Windows), an atomic write replaces the target and leaves no temporary file
-// behind, an append lands after what is there, and the running program's
-// path names the test program itself.
+// behind, writes through a symbolic link, keeps the target's permissions and
+// clears away what crashed writers left, an append lands after what is
+// there, a whole-file read fails on a folder instead of reading it as empty,
+// and the running program's path names the test program itself.
 #include "base/file_io.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/portable_io.h"
 
@@ -69,6 +75,151 @@ TEST_F(FileIo, AtomicWriteIntoAMissingFolderFailsWithAReason) {
   std::string error;
   EXPECT_FALSE(writeFileAtomically((dir_ / "no" / "such" / "x").string(), "x", &error));
   EXPECT_FALSE(error.empty());
+}
+
+TEST_F(FileIo, WholeFileReadsFailOnFoldersMissingAndOversizedFiles) {
+  ASSERT_TRUE(writeFileAtomically(path("ten"), "0123456789"));
+  ASSERT_TRUE(writeFileAtomically(path("empty"), ""));
+  FileReadError error;
+  auto bytes = readWholeFile(path("ten"), 10, &error);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123456789");
+  bytes = readWholeFile(path("empty"), 10, &error);
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(bytes->empty());
+
+  // A folder is not an empty file.
+  fs::create_directories(dir_ / "folder");
+  EXPECT_FALSE(readWholeFile(path("folder"), 10, &error));
+  EXPECT_FALSE(error.missing);
+  EXPECT_NE(error.message.find(path("folder")), std::string::npos) << error.message;
+
+  EXPECT_FALSE(readWholeFile(path("missing"), 10, &error));
+  EXPECT_TRUE(error.missing);
+  EXPECT_NE(error.message.find(path("missing")), std::string::npos) << error.message;
+
+  EXPECT_FALSE(readWholeFile(path("ten"), 9, &error));
+  EXPECT_FALSE(error.missing);
+  EXPECT_NE(error.message.find(path("ten")), std::string::npos) << error.message;
+}
+
+// Each file left beside "t.bin" before a write of it, and whether that write
+// removes it: only the target's own temporaries ("t.bin.tmp<pid>.<n>") that
+// are stale, never a live writer's.
+TEST_F(FileIo, AWriteRemovesTheStaleTemporariesOfItsTarget) {
+  using std::chrono::hours;
+  using std::chrono::minutes;
+  // A process id no system hands out (beyond Linux's and Windows' ranges).
+  const std::string gone = std::to_string(0x7ffffff0L);
+  ASSERT_FALSE(portable::processRunning(0x7ffffff0L));
+  const std::string alive = std::to_string(portable::processId());
+  ASSERT_TRUE(portable::processRunning(portable::processId()));
+  struct Left {
+    std::string name;
+    std::chrono::minutes age;
+    bool removed;
+  };
+  const std::vector<Left> cases = {
+      {"t.bin.tmp" + gone + ".3", minutes(20), true},    // its writer crashed
+      {"t.bin.tmp" + gone + ".4", minutes(2), false},    // still changing lately
+      {"t.bin.tmp" + alive + ".5", minutes(60), false},  // its writer runs
+      {"t.bin.tmp" + alive + ".6", hours(25), true},     // untouched for a day
+      {"t.bin.tmp" + gone, minutes(20), false},          // not our naming
+      {"t.bin.tmp" + gone + ".7.bak", minutes(20), false},
+      {"t.bin.tmpx" + gone + ".8", minutes(20), false},
+      {"t.bin.tmp" + gone + ".", minutes(20), false},
+      {"t.bin.tmp12345678901.9", minutes(20), false},   // not a process id
+      {"other.tmp" + gone + ".9", minutes(20), false},  // another target's
+      {"xt.bin.tmp" + gone + ".9", minutes(20), false},
+  };
+  const auto now = fs::file_time_type::clock::now();
+  for (const Left& left : cases) {
+    std::ofstream(dir_ / left.name) << "partial";
+    fs::last_write_time(dir_ / left.name, now - left.age);
+  }
+  // A folder of that name is nobody's temporary file.
+  const std::string folder = "t.bin.tmp" + gone + ".10";
+  fs::create_directory(dir_ / folder);
+  std::error_code ec;  // Windows keeps no settable time on a folder: it stays new there
+  fs::last_write_time(dir_ / folder, now - hours(48), ec);
+
+  ASSERT_TRUE(writeFileAtomically(path("t.bin"), "new"));
+  EXPECT_EQ(contents("t.bin"), "new");
+  for (const Left& left : cases)
+    EXPECT_EQ(fs::exists(dir_ / left.name), !left.removed) << left.name;
+  EXPECT_TRUE(fs::is_directory(dir_ / folder));
+}
+
+#ifndef _WIN32
+// Permissions as POSIX systems keep them (Windows has only a read-only flag).
+TEST_F(FileIo, AtomicWriteKeepsTheTargetsPermissions) {
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+    ASSERT_TRUE(writeFileAtomically(path("p"), "old"));
+    fs::permissions(path("p"), mode);
+    ASSERT_TRUE(writeFileAtomically(path("p"), "new"));
+    EXPECT_EQ(contents("p"), "new");
+    EXPECT_EQ(fs::status(path("p")).permissions(), mode) << std::oct << static_cast<int>(mode);
+  }
+}
+#endif
+
+TEST_F(FileIo, AtomicWriteGoesThroughSymbolicLinks) {
+  fs::create_directories(dir_ / "real");
+  ASSERT_TRUE(writeFileAtomically(path("real/book.vtl"), "old"));
+  std::error_code ec;
+  fs::create_symlink(fs::path("real") / "book.vtl", dir_ / "book.vtl", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  fs::create_symlink(dir_ / "book.vtl", dir_ / "chain.vtl");           // a link to the link
+  fs::create_symlink(fs::path("real") / "new.vtl", dir_ / "new.vtl");  // to no file yet
+#ifndef _WIN32
+  fs::permissions(path("real/book.vtl"), fs::perms(0604));
+#endif
+
+  std::string error;
+  ASSERT_TRUE(writeFileAtomically(path("book.vtl"), "through the link", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "book.vtl"));
+  EXPECT_EQ(contents("real/book.vtl"), "through the link");
+  ASSERT_TRUE(writeFileAtomically(path("chain.vtl"), "through two links", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "chain.vtl"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "book.vtl"));
+  EXPECT_EQ(contents("real/book.vtl"), "through two links");
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(path("real/book.vtl")).permissions(), fs::perms(0604));
+#endif
+  ASSERT_TRUE(writeFileAtomically(path("new.vtl"), "created", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "new.vtl"));
+  EXPECT_EQ(contents("real/new.vtl"), "created");
+
+  // Links that go round in a circle fail, and nothing is created.
+  fs::create_symlink("loop-b", dir_ / "loop-a");
+  fs::create_symlink("loop-a", dir_ / "loop-b");
+  EXPECT_FALSE(writeFileAtomically(path("loop-a"), "x", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop-a"));
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A program of the build tree finds the source tree's data through the
+// marker file the build puts beside it.
+TEST(ShippedData, AProgramOfTheBuildTreeFindsTheSourceData) {
+  const char* saved = std::getenv("VANTEL_DATA_DIR");
+  const std::string before = saved ? saved : "";
+#ifdef _WIN32
+  _putenv_s("VANTEL_DATA_DIR", "");
+#else
+  unsetenv("VANTEL_DATA_DIR");
+#endif
+  const std::string found = shippedDataDir();
+#ifdef _WIN32
+  _putenv_s("VANTEL_DATA_DIR", before.c_str());
+#else
+  if (saved) setenv("VANTEL_DATA_DIR", before.c_str(), 1);
+#endif
+  const fs::path exe = portable::executablePath();
+  ASSERT_TRUE(fs::exists(exe.parent_path() / kBuildTreeDataMarker));
+  ASSERT_FALSE(found.empty());
+  EXPECT_TRUE(fs::equivalent(found, VANTEL_DATA_DIR)) << found;
 }
 
 TEST_F(FileIo, AppendsLandAfterWhatIsThereByteForByte) {

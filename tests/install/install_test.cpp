@@ -25,7 +25,8 @@ using vantel::test::runShell;
 const std::string kBuild = VANTEL_BINARY_DIR;
 const std::string kVersion = VANTEL_VERSION;
 // An opening position with White to move, as OBF.
-const std::string kPosition = "'---------------------------XXX------XXX------O------------------ O'";
+const std::string kPosition =
+    "'---------------------------XXX------XXX------O------------------ O'";
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -38,8 +39,8 @@ class Installed : public ::testing::Test {
     elsewhere_ = root_ / "elsewhere";
     fs::create_directories(elsewhere_);
     const CommandRun install = runShell("DESTDIR=" + quoted((root_ / "dest").string()) + " " +
-                                 quoted(VANTEL_CMAKE_COMMAND) + " --install " + quoted(kBuild) +
-                                 " --prefix /opt/vantel-test 2>&1");
+                                        quoted(VANTEL_CMAKE_COMMAND) + " --install " +
+                                        quoted(kBuild) + " --prefix /opt/vantel-test 2>&1");
     installOutput_ = install.out;
     installed_ = install.exitCode == 0;
   }
@@ -50,10 +51,10 @@ class Installed : public ::testing::Test {
     return (prefix() / VANTEL_INSTALL_BINDIR / program).string();
   }
   // Runs an installed program from a folder of its own, with no hint where
-  // the data is.
-  static CommandRun runInstalled(const std::string& arguments) {
+  // the data is; its messages on stderr join the output when `withErrors`.
+  static CommandRun runInstalled(const std::string& arguments, bool withErrors = false) {
     return runShell("cd " + quoted(elsewhere_.string()) + " && env -u VANTEL_DATA_DIR " +
-                    arguments + " 2>/dev/null");
+                    arguments + (withErrors ? " 2>&1" : " 2>/dev/null"));
   }
 
   void SetUp() override { ASSERT_TRUE(installed_) << installOutput_; }
@@ -84,16 +85,62 @@ TEST_F(Installed, EvaluationFromAnotherFolderUsesTheInstalledWeights) {
   const CommandRun installed = runInstalled(quoted(bin("vantel-cli")) + " eval " + kPosition);
   ASSERT_EQ(installed.exitCode, 0);
   // The same evaluation as the build tree's program with the source tree's data.
-  const CommandRun tree = runShell(quoted(kBuild + "/apps/vantel-cli") + " eval " + kPosition + " 2>/dev/null");
+  const CommandRun tree =
+      runShell(quoted(kBuild + "/apps/vantel-cli") + " eval " + kPosition + " 2>/dev/null");
   ASSERT_EQ(tree.exitCode, 0);
   EXPECT_EQ(installed.out, tree.out);
   // Without any weights the evaluation differs: the installed weights were read.
   const fs::path empty = root_ / "no-data";
   fs::create_directories(empty);
-  const CommandRun without = runShell("cd " + quoted(elsewhere_.string()) + " && VANTEL_DATA_DIR=" +
-                               quoted(empty.string()) + " " + quoted(bin("vantel-cli")) + " eval " +
-                               kPosition + " 2>/dev/null");
+  const CommandRun without = runShell(
+      "cd " + quoted(elsewhere_.string()) + " && VANTEL_DATA_DIR=" + quoted(empty.string()) + " " +
+      quoted(bin("vantel-cli")) + " eval " + kPosition + " 2>/dev/null");
   EXPECT_NE(without.out, installed.out);
+}
+
+// The installed tree copied to a folder of its own, for tests that damage it.
+fs::path copyOfInstallation(const fs::path& root, const std::string& name) {
+  const fs::path copy = root / name;
+  fs::remove_all(copy);
+  fs::copy(root / "dest", copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  return copy / "opt" / "vantel-test";
+}
+
+// An installed program reads the data installed with it and nothing of the
+// build machine: a damaged installed weights file is reported (the source
+// tree's good one is not read in its place), a removed data folder leaves
+// the program without weights, and no installed program holds the path of
+// the source tree.
+TEST_F(Installed, InstalledProgramsNeverReadTheSourceTree) {
+  const std::string eval = " eval " + kPosition;
+  const fs::path damaged = copyOfInstallation(root_, "damaged");
+  const fs::path weights = damaged / VANTEL_INSTALL_DATADIR / "vantel" / "Pattern.pwa";
+  fs::resize_file(weights, fs::file_size(weights) / 2);
+  const std::string damagedCli = (damaged / VANTEL_INSTALL_BINDIR / "vantel-cli").string();
+  const CommandRun broken = runInstalled(quoted(damagedCli) + eval, true);
+  EXPECT_NE(broken.out.find("cannot load pattern weights from " + weights.string()),
+            std::string::npos)
+      << broken.out;
+
+  fs::remove_all(damaged / VANTEL_INSTALL_DATADIR / "vantel");
+  const CommandRun without = runInstalled(quoted(damagedCli) + eval, true);
+  EXPECT_NE(without.out.find("cannot load pattern weights"), std::string::npos) << without.out;
+
+  // (A short path may be built from immediate values and never appear as
+  // one string; the removed data folder above is the check that counts.)
+  const std::string source = VANTEL_SOURCE_DIR;
+  std::vector<std::string> programs = {"vantel-cli", "vantel-pwa"};
+  if (VANTEL_HAS_GUI) programs.push_back("vantel");
+  for (const std::string& program : programs) {
+    std::ifstream in(bin(program), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_GT(bytes.str().size(), 0u) << program;
+    EXPECT_EQ(bytes.str().find(source + "/data"), std::string::npos) << program;
+  }
+  // The build's marker that names the source tree's data stays in the build.
+  for (const auto& entry : fs::recursive_directory_iterator(prefix()))
+    EXPECT_NE(entry.path().filename(), "vantel-source-data.txt") << entry.path();
 }
 
 TEST_F(Installed, InstalledProgramsTellTheirVersion) {
@@ -125,10 +172,12 @@ TEST_F(Installed, DesktopEntryMetainfoAndIconsValidate) {
   const fs::path metainfo = share / "metainfo" / (std::string(VANTEL_APP_ID) + ".metainfo.xml");
   ASSERT_TRUE(fs::exists(desktop));
   ASSERT_TRUE(fs::exists(metainfo));
-  const CommandRun desktopCheck = runShell("desktop-file-validate " + quoted(desktop.string()) + " 2>&1");
+  const CommandRun desktopCheck =
+      runShell("desktop-file-validate " + quoted(desktop.string()) + " 2>&1");
   EXPECT_EQ(desktopCheck.exitCode, 0) << desktopCheck.out;
   EXPECT_EQ(desktopCheck.out, "");
-  const CommandRun metaCheck = runShell("appstreamcli validate --no-net " + quoted(metainfo.string()) + " 2>&1");
+  const CommandRun metaCheck =
+      runShell("appstreamcli validate --no-net " + quoted(metainfo.string()) + " 2>&1");
   EXPECT_EQ(metaCheck.exitCode, 0) << metaCheck.out;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
     const std::string side = std::to_string(size);
@@ -163,14 +212,15 @@ TEST(CommandLineManners, EveryProgramAndSubCommandAnswersHelpAndVersion) {
     EXPECT_EQ(version.out, "vantel-cli " + kVersion + "\n") << name;
     const CommandRun unknown = runShell(cli + " " + name + " --no-such-option 2>&1 >/dev/null");
     EXPECT_EQ(unknown.exitCode, 2) << name;
-    EXPECT_NE(unknown.out.find("usage: vantel-cli " + name), std::string::npos) << name << ": " << unknown.out;
+    EXPECT_NE(unknown.out.find("usage: vantel-cli " + name), std::string::npos)
+        << name << ": " << unknown.out;
   }
   struct Program {
     std::string path;
     std::string name;
   };
   std::vector<Program> programs = {{kBuild + "/apps/vantel-cli", "vantel-cli"},
-                                    {kBuild + "/tools/pwa/vantel-pwa", "vantel-pwa"}};
+                                   {kBuild + "/tools/pwa/vantel-pwa", "vantel-pwa"}};
   if (VANTEL_HAS_GUI) programs.push_back({kBuild + "/apps/vantel/vantel", "vantel"});
   for (const Program& p : programs) {
     const CommandRun help = runShell(quoted(p.path) + " --help 2>/dev/null");
@@ -181,7 +231,8 @@ TEST(CommandLineManners, EveryProgramAndSubCommandAnswersHelpAndVersion) {
     EXPECT_EQ(version.out, p.name + " " + kVersion + "\n");
     const CommandRun unknown = runShell(quoted(p.path) + " --no-such-option 2>&1 >/dev/null");
     EXPECT_EQ(unknown.exitCode, 2) << p.name;
-    EXPECT_NE(unknown.out.find("usage: " + p.name), std::string::npos) << p.name << ": " << unknown.out;
+    EXPECT_NE(unknown.out.find("usage: " + p.name), std::string::npos)
+        << p.name << ": " << unknown.out;
   }
 }
 

@@ -1,6 +1,6 @@
 // Preferences file: parsing with damaged lines and values, unknown keys kept
-// through a round trip, keys that would break the format refused, and the
-// path beside the settings file.
+// through a round trip, keys that would break the format refused, a file
+// that could not be read left alone, and the path beside the settings file.
 #include "records/preferences.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +79,46 @@ TEST(PreferencesTest, FileSaveLoadAndMissingOrOversizedFiles) {
 
   EXPECT_FALSE(prefs.save((dir / "no-such-folder" / "p.txt").string(), &error));
   EXPECT_FALSE(error.empty());
+  std::filesystem::remove_all(dir);
+}
+
+// A file that is there but cannot be read may hold keys this version
+// promised to keep: it is never written over, while a missing file is
+// simply created.
+TEST(PreferencesTest, AFileThatCouldNotBeReadIsNeverWrittenOver) {
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("vantel-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string tooLong = (dir / "long.txt").string();
+  const std::string oversized = "future_key=1\n" + std::string(kMaxPreferencesBytes, '#');
+  std::ofstream(tooLong, std::ios::binary) << oversized;
+  const std::string folder = (dir / "folder.txt").string();
+  std::filesystem::create_directories(folder);
+
+  for (const std::string& path : {tooLong, folder}) {
+    Preferences prefs;
+    EXPECT_FALSE(prefs.load(path));
+    EXPECT_NE(prefs.loadError().find(path), std::string::npos) << prefs.loadError();
+    prefs.setInt("board_scale", 150);
+    std::string error;
+    EXPECT_FALSE(prefs.save(path, &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    // Another file is still written.
+    EXPECT_TRUE(prefs.save((dir / "other.txt").string(), &error)) << error;
+  }
+  EXPECT_EQ(std::filesystem::file_size(tooLong), oversized.size());
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+  // A missing file is no failure: it is created by the first save.
+  const std::string fresh = (dir / "fresh.txt").string();
+  Preferences prefs;
+  EXPECT_FALSE(prefs.load(fresh));
+  EXPECT_EQ(prefs.loadError(), "");
+  EXPECT_TRUE(prefs.save(fresh));
+  EXPECT_TRUE(prefs.load(fresh));
   std::filesystem::remove_all(dir);
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/file_io.h"
+#include "base/portable_io.h"
 #include "tools/devtools/learned_weights.h"
 #include "ui/app.h"
 #include "ui/game_log_commands.h"
@@ -20,10 +21,10 @@ void onPeerMoveApplied(void* context) { static_cast<App*>(context)->moveApplied(
 // Something the peer has to take away is there. A folder of that name
 // counts too (POSIX opens it like a file, Windows does not).
 bool fileExists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = portable::openFile(path, "rb");
   if (f == nullptr) {
     std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
+    return std::filesystem::is_directory(portable::pathOf(path), ec);
   }
   std::fclose(f);
   return true;
@@ -111,7 +112,7 @@ void FileGame::step() {
   if (opened) {
     char head[kInMovesLineLimit] = {};
     size_t got = 0;
-    if (std::FILE* f = std::fopen(in.c_str(), "rb")) {
+    if (std::FILE* f = portable::openFile(in, "rb")) {
       got = std::fread(head, 1, sizeof head, f);
       std::fclose(f);
     }
@@ -120,7 +121,7 @@ void FileGame::step() {
     // tick.
     if (line.kind == InMovesLine::Kind::Incomplete) return;
     std::error_code ec;
-    std::filesystem::remove(in, ec);
+    std::filesystem::remove(portable::pathOf(in), ec);
     if (ec) {
       stopWithMessage("Cannot delete " + std::string(kInMovesFileName) + " (" + ec.message() +
                       ").\r\nEnded File System Game");

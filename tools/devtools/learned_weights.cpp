@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/portable_io.h"
 #include "engine/eval/pattern_weights.h"
 
 namespace vantel {
@@ -68,7 +69,7 @@ std::span<uint8_t> stageTableOf(StageWeights& s, LearnTableId id) {
 
 std::string toolFilePath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
-  return (std::filesystem::path(directory) / name).string();
+  return portable::utf8Of(portable::pathOf(directory) / portable::pathOf(name));
 }
 
 std::string learnedWeightsImage(const LearnTables& t) {
@@ -86,12 +87,12 @@ bool saveLearnedWeights(const LearnTables& t, const std::string& path, std::stri
 }
 
 LearnedLoadStatus loadLearnedWeights(LearnTables& t, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = portable::openFile(path, "rb");
   if (f == nullptr) return LearnedLoadStatus::Missing;
   // A file too short to hold the weights up to the parity weight is refused
   // before the image buffer is allocated.
   std::error_code sizeError;
-  const auto fileSize = std::filesystem::file_size(path, sizeError);
+  const auto fileSize = std::filesystem::file_size(portable::pathOf(path), sizeError);
   if (!sizeError && fileSize / 4 + 1 < kLearnedWeightCount) {
     std::fclose(f);
     return LearnedLoadStatus::TooShort;

@@ -2,6 +2,7 @@
 #include "tools/devtools/sample_records.h"
 
 #include "base/file_io.h"
+#include "base/portable_io.h"
 
 namespace vantel {
 
@@ -48,7 +49,7 @@ SampleReader::~SampleReader() { close(); }
 
 bool SampleReader::open(const std::string& path) {
   close();
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = portable::openFile(path, "rb");
   return file_ != nullptr;
 }
 

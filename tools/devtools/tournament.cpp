@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/file_io.h"
+#include "base/portable_io.h"
 #include "engine/book/book.h"
 #include "engine/book/book_use.h"
 #include "engine/search/driver.h"
@@ -121,7 +122,7 @@ TournamentJob::TournamentJob(EngineContext& ctx, const Settings& settings, Optio
         consultBook(openingBook(), work_, copy, colour, root, depthLimit, ctx_.eval.random));
   };
   // A new, empty "tourney.txt".
-  std::FILE* f = std::fopen(toolFilePath(options_.directory, kTourneyFileName).c_str(), "wb");
+  std::FILE* f = portable::openFile(toolFilePath(options_.directory, kTourneyFileName), "wb");
   if (f == nullptr || std::fclose(f) != 0) {
     writeFailed_ = true;
     problem_ = std::string("Cannot create ") + kTourneyFileName;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/portable_io.h"
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
 #include "vantel_version.h"
@@ -54,8 +55,9 @@ std::string_view asText(const std::vector<uint8_t>& bytes) {
 }
 
 int pack(const std::string& imagePath, const std::string& archivePath) {
-  std::optional<std::vector<uint8_t>> image = readWholeFile(imagePath, kMaxInputFile);
-  if (!image) return runtimeError("cannot read " + imagePath + " (missing or too large)");
+  FileReadError readError;
+  std::optional<std::vector<uint8_t>> image = readWholeFile(imagePath, kMaxInputFile, &readError);
+  if (!image) return runtimeError(readError.message);
   if (image->size() != kCoefficientImageSize) {
     std::fprintf(stderr, "vantel-pwa: note: %s is %zu bytes; a coefficient image is %zu bytes\n",
                  imagePath.c_str(), image->size(), kCoefficientImageSize);
@@ -78,8 +80,10 @@ int pack(const std::string& imagePath, const std::string& archivePath) {
 }
 
 int list(const std::string& archivePath) {
-  std::optional<std::vector<uint8_t>> archive = readWholeFile(archivePath, kMaxInputFile);
-  if (!archive) return runtimeError("cannot read " + archivePath + " (missing or too large)");
+  FileReadError readError;
+  std::optional<std::vector<uint8_t>> archive =
+      readWholeFile(archivePath, kMaxInputFile, &readError);
+  if (!archive) return runtimeError(readError.message);
   std::string error;
   std::optional<std::vector<ArchiveMemberInfo>> members = listArchiveMembers(*archive, &error);
   if (!members) return runtimeError(archivePath + ": " + error);
@@ -99,7 +103,7 @@ int unpack(const std::string& archivePath, const std::string& outPath) {
   ArchiveDecoder decoder;
   const int result = decoder.readFile(archivePath, image, &decoded);
   if (result == -1) {
-    std::FILE* probe = std::fopen(archivePath.c_str(), "rb");
+    std::FILE* probe = vantel::portable::openFile(archivePath, "rb");
     if (probe == nullptr) return runtimeError("cannot open " + archivePath);
     std::fclose(probe);
     return runtimeError(archivePath + " is not a valid archive file");
@@ -124,30 +128,32 @@ int main(int argc, char** argv) {
   // The reader's own messages and progress dots would mix with this tool's
   // output; the tool reports failures itself.
   vantel::setArchiveReportStream(nullptr);
-  if (argc < 2) return usage();
+  // UTF-8 on every system, like every path in the program.
+  const std::vector<std::string> args = vantel::portable::commandLineArguments(argc, argv);
+  if (args.empty()) return usage();
   // --help and --version answer wherever they stand.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (arg == "--version") {
       std::printf("vantel-pwa %s\n", vantel::kVantelVersion);
       return 0;
     }
   }
-  const std::string command = argv[1];
+  const std::string& command = args[0];
   if (command == "pack") {
-    if (argc != 4) return usage("pack takes IMAGE and ARCHIVE");
-    return pack(argv[2], argv[3]);
+    if (args.size() != 3) return usage("pack takes IMAGE and ARCHIVE");
+    return pack(args[1], args[2]);
   }
   if (command == "list") {
-    if (argc != 3) return usage("list takes ARCHIVE");
-    return list(argv[2]);
+    if (args.size() != 2) return usage("list takes ARCHIVE");
+    return list(args[1]);
   }
   if (command == "unpack") {
-    if (argc != 4) return usage("unpack takes ARCHIVE and OUT");
-    return unpack(argv[2], argv[3]);
+    if (args.size() != 3) return usage("unpack takes ARCHIVE and OUT");
+    return unpack(args[1], args[2]);
   }
   if (command == "help") {
     std::fputs(kUsage, stdout);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/ascii_text.h"
+#include "base/portable_io.h"
 #include "engine/board/game_board.h"
 #include "tools/train/bitboard.h"
 #include "tools/train/opening_tools.h"
@@ -70,9 +71,9 @@ bool readExpertGames(const std::string& dir, const YearSet& years, std::vector<E
                      std::string& error) {
   std::vector<std::pair<int, std::string>> files;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    int year = yearOfFileName(entry.path().filename().string());
-    if (year > 0 && years.contains(year)) files.push_back({year, entry.path().string()});
+  for (const auto& entry : std::filesystem::directory_iterator(portable::pathOf(dir), ec)) {
+    int year = yearOfFileName(portable::utf8Of(entry.path().filename()));
+    if (year > 0 && years.contains(year)) files.push_back({year, portable::utf8Of(entry.path())});
   }
   if (ec) {
     error = dir + ": " + ec.message();

@@ -154,8 +154,8 @@ int runFit(const Args& args) {
   loadWeights("");
   std::vector<TrainRecord> records;
   for (const std::string& f : args.files)
-    if (!readRecords(f, records)) {
-      std::fprintf(stderr, "vantel-train: cannot read %s\n", f.c_str());
+    if (std::string error; !readRecords(f, records, &error)) {
+      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
       return 1;
     }
   long holdout = args.number("--holdout", 20);
@@ -176,8 +176,8 @@ int runFit(const Args& args) {
     if (end == std::string::npos) end = heldout.size();
     std::vector<TrainRecord> held;
     const std::string f = heldout.substr(pos, end - pos);
-    if (!readRecords(f, held)) {
-      std::fprintf(stderr, "vantel-train: cannot read %s\n", f.c_str());
+    if (std::string error; !readRecords(f, held, &error)) {
+      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
       return 1;
     }
     for (const TrainRecord& r : held) addRecord(space, r, test);
@@ -223,8 +223,8 @@ int runAccuracy(const Args& args) {
   long holdout = args.number("--holdout", 0);
   std::vector<TrainRecord> records;
   for (const std::string& f : args.files)
-    if (!readRecords(f, records)) {
-      std::fprintf(stderr, "vantel-train: cannot read %s\n", f.c_str());
+    if (std::string error; !readRecords(f, records, &error)) {
+      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
       return 1;
     }
   struct Bucket {

@@ -14,9 +14,17 @@ bool appendRecords(const std::string& path, const std::vector<TrainRecord>& reco
                                             records.size() * sizeof(TrainRecord)));
 }
 
-bool readRecords(const std::string& path, std::vector<TrainRecord>& out) {
-  auto bytes = readWholeFile(path, size_t{4} << 30);
-  if (!bytes || bytes->size() % sizeof(TrainRecord) != 0) return false;
+bool readRecords(const std::string& path, std::vector<TrainRecord>& out, std::string* error) {
+  FileReadError readError;
+  auto bytes = readWholeFile(path, size_t{4} << 30, &readError);
+  if (!bytes) {
+    if (error) *error = readError.message;
+    return false;
+  }
+  if (bytes->size() % sizeof(TrainRecord) != 0) {
+    if (error) *error = path + " is not a whole number of training records";
+    return false;
+  }
   size_t n = bytes->size() / sizeof(TrainRecord);
   size_t old = out.size();
   out.resize(old + n);

@@ -23,7 +23,8 @@ static_assert(sizeof(TrainRecord) == 24);
 
 bool appendRecords(const std::string& path, const std::vector<TrainRecord>& records);
 // Reads every record of `path` into `out`; false when the file can't be read
-// or its size is not a whole number of records.
-bool readRecords(const std::string& path, std::vector<TrainRecord>& out);
+// or its size is not a whole number of records, with a reason in `error`.
+bool readRecords(const std::string& path, std::vector<TrainRecord>& out,
+                 std::string* error = nullptr);
 
 }  // namespace vantel::train
