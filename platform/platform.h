@@ -79,17 +79,20 @@ constexpr int kF1 = 0x70;
 }  // namespace keys
 
 // A menu item's keyboard shortcut: the key (a code of `keys` or a letter),
-// with or without Ctrl. Shown beside the item's text the desktop's way; the
-// item's text itself stays as it is.
+// with or without Ctrl and Shift. Shown beside the item's text the desktop's
+// way; the item's text itself stays as it is.
 struct MenuAccelerator {
   int key = 0;  // 0: none
   bool ctrl = false;
+  bool shift = false;
   bool operator==(const MenuAccelerator&) const = default;
 };
 
-// "Ctrl+N", "F1": the shortcut as menus show it; empty when there is none.
+// "Ctrl+N", "Ctrl+Shift+V", "F1": the shortcut as menus show it; empty when
+// there is none.
 inline std::string acceleratorLabel(const MenuAccelerator& a) {
   std::string label = a.ctrl ? "Ctrl+" : "";
+  if (a.shift) label += "Shift+";
   if ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9')) {
     label.push_back(static_cast<char>(a.key));
   } else if (a.key >= keys::kF1 && a.key < keys::kF1 + 12) {

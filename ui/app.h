@@ -51,6 +51,14 @@ inline constexpr const char* kGameFolderKey = "game_folder";
 inline constexpr const char* kTableBusyText =
     "The table is in use while the computer thinks; ask again when it has stopped.";
 
+// The info box's word when a side has no move and the other plays again.
+inline constexpr const char* kBlackPassesText = "Black passes";
+inline constexpr const char* kWhitePassesText = "White passes";
+// The answer to a click or a move key on the board while the computer
+// thinks about its move: the input is dropped, not kept for later.
+inline constexpr const char* kComputerThinkingText =
+    "The computer is thinking; your move was not played.";
+
 // What the thinking thread is given when it starts.
 struct ThinkJob {
   ThinkKind kind = ThinkKind::PlayMove;
@@ -148,6 +156,13 @@ class App : public WindowHandler {
   void resetGame();
   void replayToCurrentMove();
   void playHumanMove(int column, int row);
+  // True while the computer thinks about a move of its own (not a
+  // suggestion or an analysis, which a move of the person stops).
+  bool computerIsMoving() const;
+  // A click or move key on the board that must be dropped: the computer was
+  // thinking about its move when the input came, or its reply is not on the
+  // screen yet. Says so in the info box.
+  bool refuseBoardInput();
   void onTimerTick();
   void startThinking(ThinkKind kind);
   void setPlayMode(PlayMode mode);
@@ -258,6 +273,10 @@ class App : public WindowHandler {
   // Game records: load, save, transcripts, clipboard, o-x position, opening
   // records.
   bool recordCommand(int id);
+  // Edit "Paste Move List": the clipboard's plain list of moves becomes the
+  // game, shown at its last move; any other text is refused with the reason
+  // and the game stays as it was.
+  void pasteMoveList();
   // File "Open Game Database...": a game of a WTHOR or GGF file, chosen from
   // a filtered list, becomes the current game.
   void openGameDatabase();
@@ -354,6 +373,13 @@ class App : public WindowHandler {
   int32_t now32() const { return static_cast<int32_t>(platform_.nowMs()); }
   void drawCells(Canvas& canvas, const GameBoard& board, bool animating);
   void showOpeningName(int n);
+  // The info box's pass notices: removes one left from an earlier move,
+  // and names the side that passed after the move shown.
+  void clearPassNotice();
+  void showPassNotice();
+  // Puts back what the info box held before the thinking notice, when the
+  // notice is still shown.
+  void clearThinkingNotice();
   void applyLevel(int id);
 
   Platform& platform_;
@@ -394,6 +420,16 @@ class App : public WindowHandler {
   int mouseY_ = 0;
   bool windowOpen_ = false;
 
+  // Board input: the event being handled found the computer thinking about
+  // its move; the computer's reply was played but not drawn yet.
+  bool eventFoundComputerMoving_ = false;
+  bool replyUnseen_ = false;
+  // The info box's notices, and what it held before them.
+  bool thinkingNoticeShown_ = false;
+  std::string thinkingNoticeBase_;
+  bool passNoticeShown_ = false;
+  std::string passNoticeText_;
+  std::string passNoticeBase_;
   // The board sizes last offered, in the order of kBoardScales.
   std::array<bool, kBoardScales.size()> scalesOffered_{};
   bool scalesOfferedKnown_ = false;

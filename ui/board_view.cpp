@@ -55,6 +55,7 @@ void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
   const int orientation = settings.boardOrientation;
   const int frame = game.animationFrame;
   const BoardGeometry g = boardGeometry(scalePercent);
+  if (&board == &game.board) replyUnseen_ = false;
   if (!animating) drawCoordinates(canvas, orientation, scalePercent);
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 8; ++j) {

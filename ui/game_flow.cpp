@@ -118,6 +118,8 @@ void App::onTimerTick() {
     }
   }
   sessionStep();
+  // The thinking notice lasts while board input is refused.
+  if (!computerIsMoving() && !replyUnseen_) clearThinkingNotice();
   refreshPanel();
   scoreGraphStep();
 }

@@ -59,6 +59,8 @@ constexpr int kAnimationFast = 676;
 constexpr int kAnimationMedium = 677;
 constexpr int kPauseTime = 679;
 constexpr int kPasteTranscript = 927;
+// Edit "Paste Move List" (Ctrl+Shift+V): a plain list of moves of any length.
+constexpr int kPasteMoveList = 3141;
 constexpr int kNextTranscriptEdit = 928;
 constexpr int kOpeningsFirst = 1200;  // 1200 + BookMode
 constexpr int kOpeningsLast = 1203;

@@ -42,7 +42,30 @@ void App::onSetCursor() {
   chooseCursor();
 }
 
+bool App::refuseBoardInput() {
+  if (!eventFoundComputerMoving_ && !computerIsMoving() && !(replyUnseen_ && windowOpen_))
+    return false;
+  if (windowOpen_ && !thinkingNoticeShown_) {
+    thinkingNoticeBase_ = platform_.panelText(ids::kInfoBox);
+    thinkingNoticeShown_ = true;
+    showInfoText(kComputerThinkingText);
+  }
+  chooseCursor();
+  return true;
+}
+
+void App::clearThinkingNotice() {
+  if (!thinkingNoticeShown_) return;
+  thinkingNoticeShown_ = false;
+  if (windowOpen_ && platform_.panelText(ids::kInfoBox) == kComputerThinkingText)
+    showInfoText(thinkingNoticeBase_);
+}
+
 void App::onMouse(MouseAction action, int x, int y) {
+  // Whether the computer was thinking about its move is taken before its
+  // results are: a click made then is dropped even when the move has just
+  // been handed over, and is never played on the position after the reply.
+  eventFoundComputerMoving_ = computerIsMoving();
   collectThreadResults();
   switch (action) {
     case MouseAction::LeftDown: {
@@ -54,7 +77,7 @@ void App::onMouse(MouseAction action, int x, int y) {
         paintSetupSquare(x, y, false);
       } else if (game.setupState == 0) {
         int s = squareAt(x, y);
-        if (s >= 0) playHumanMove(s % 8, s / 8);
+        if (s >= 0 && !refuseBoardInput()) playHumanMove(s % 8, s / 8);
       }
       break;
     }
@@ -79,6 +102,7 @@ void App::onMouse(MouseAction action, int x, int y) {
       if (game.setupState == 2 && (leftHeld_ || rightHeld_)) paintSetupSquare(x, y, rightHeld_);
       break;
   }
+  eventFoundComputerMoving_ = false;
 }
 
 void App::paintSetupSquare(int x, int y, bool erase) {
@@ -119,9 +143,12 @@ void App::endSetupFromPanel(int side) {
 }
 
 void App::onKeyDown(int key) {
+  eventFoundComputerMoving_ = computerIsMoving();
   collectThreadResults();
   ReplacementWatch watch(*this);
-  if (boardKey(key)) return;
+  const bool board = boardKey(key);
+  eventFoundComputerMoving_ = false;
+  if (board) return;
   if ((key >= '1' && key <= '6') || key == '9') {
     engineKey(key);
     return;
@@ -132,7 +159,8 @@ void App::onKeyDown(int key) {
   }
   if (platform_.ctrlHeld()) {
     if (key == 'C') dispatchCommand(ids::kCopyTranscript);
-    if (key == 'V') dispatchCommand(ids::kPasteTranscript);
+    if (key == 'V')
+      dispatchCommand(platform_.shiftHeld() ? ids::kPasteMoveList : ids::kPasteTranscript);
     return;
   }
   switch (key) {

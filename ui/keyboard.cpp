@@ -59,7 +59,7 @@ bool App::boardKey(int key) {
       if (game.setupState == 2) {
         game.board[s] = static_cast<uint8_t>(platform_.shiftHeld() ? kBlack : kWhite);
         redrawBoard(game.board);
-      } else if (game.setupState == 0) {
+      } else if (game.setupState == 0 && !refuseBoardInput()) {
         playHumanMove(s % 8, s / 8);
       }
       return true;

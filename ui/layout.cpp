@@ -52,6 +52,7 @@ std::vector<MenuEntry> menuBar(MenuAvailability available) {
                         item("Paste from &Last Game Loaded", 104), separator(),
                         item("Copy Transcript to Clipboard (ctrl + c)  ", 523),
                         item("&Paste Transcript from Clipboard (ctrl + v)", 927),
+                        item("Paste &Move List", ids::kPasteMoveList, {'V', true, true}),
                         item("Next &Transcript", 928), separator(), item("Set&up Board (b)", 46)}),
       submenu("&Level", {item("&1 ply (easiest)", 51), item("&2 ply,  6 ply end", 52),
                          item("&3 ply,  8 ply end", 53), item("&4 ply,  10 ply end", 54),

@@ -153,6 +153,9 @@ bool App::recordCommand(int id) {
       if (nextGameText(game, transcriptState, text, recordUi()).changed) gameReplaced();
       return true;
     }
+    case ids::kPasteMoveList:
+      pasteMoveList();
+      return true;
     case ids::kCopyTranscript:
       platform_.setClipboardText(copyTranscript(game));
       return true;

@@ -7,6 +7,7 @@
 
 #include "engine/book/openings.h"
 #include "platform/board_scale.h"
+#include "records/record_common.h"
 #include "ui/app.h"
 #include "ui/ids.h"
 #include "ui/layout.h"
@@ -105,8 +106,9 @@ void App::panelCommand(int id) {
   game.gameOver = countLegalMoves(board, side) == 0 ? 1 : 0;
   clockTick();
   const int n = game.moves.current();
-  if (total != lastWhite_ + lastBlack_ && game.setupState == 0 && game.keepInfoOnce == 0 &&
-      total != 4) {
+  const bool discsChanged = total != lastWhite_ + lastBlack_;
+  if (discsChanged) clearPassNotice();
+  if (discsChanged && game.setupState == 0 && game.keepInfoOnce == 0 && total != 4) {
     if (!commentEmpty(game, n))
       showInfoText(commentAt(game, n)->str());
     else if (game.thinking == 0 && game.searchInfoKept != 2)
@@ -146,6 +148,7 @@ void App::panelCommand(int id) {
       showOpeningName(total - 4);
     }
   }
+  if (discsChanged && game.setupState == 0 && commentEmpty(game, n)) showPassNotice();
   if (d.white != lastWhite_) {
     lastWhite_ = d.white;
     if (windowOpen_) platform_.setPanelText(ids::kWhiteDiscs, "Discs : " + std::to_string(d.white));
@@ -161,13 +164,52 @@ void App::panelCommand(int id) {
   }
 }
 
+namespace {
+
+// The side that had to pass after move n of the game (its opponent moves
+// again), or 0 when nobody passed there or the game ended with it.
+int sideThatPassed(const GameBoard& start, const MoveList& moves, int n) {
+  if (n < 1 || n > 64) return 0;
+  GameBoard board = replayRecordedMoves(start, moves, n - 1);
+  const int square = moves.squareAt(n);
+  const int mover = board.sideToMove();
+  if (square < 0 || applyMove(square % 8, square / 8, board, nullptr) != 1) return 0;
+  if (board.sideToMove() != mover || countLegalMoves(board, mover) == 0) return 0;
+  return mover == kWhite ? kBlack : kWhite;
+}
+
+}  // namespace
+
+void App::clearPassNotice() {
+  if (!passNoticeShown_) return;
+  passNoticeShown_ = false;
+  // Only a notice still shown as it was put there: any other text (a search
+  // report, a comment, the result) has replaced it already.
+  if (windowOpen_ && platform_.panelText(ids::kInfoBox) == passNoticeText_)
+    showInfoText(passNoticeBase_);
+}
+
+void App::showPassNotice() {
+  const int passed = sideThatPassed(game.startBoard, game.moves, game.moves.current());
+  if (passed == 0 || !windowOpen_) return;
+  const std::string notice = passed == kBlack ? kBlackPassesText : kWhitePassesText;
+  const std::string current = platform_.panelText(ids::kInfoBox);
+  if (current.find(notice) != std::string::npos) return;
+  // Below the computer's search report or the opening's name, when one is shown.
+  passNoticeBase_ = current;
+  passNoticeText_ = current.empty() ? notice : current + " \r\n" + notice;
+  passNoticeShown_ = true;
+  showInfoText(passNoticeText_);
+}
+
 void App::showOpeningName(int movesPlayed) {
   const OpeningNames& names = openingNames();
   if (names.count == 0) return;
   int index = findOpening(names, game.moves, movesPlayed);
   if (index == kNoOpening) return;
   std::string current = windowOpen_ ? platform_.panelText(ids::kInfoBox) : std::string();
-  std::string text = openingInfoText(current, names.name(index));
+  std::string text =
+      openingInfoText(current, openingNameForGame(names.name(index), game.moves, movesPlayed));
   if (text != current) showInfoText(text);
 }
 

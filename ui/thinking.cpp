@@ -34,6 +34,8 @@ void onHandedMoveApplied(void* context) { static_cast<App*>(context)->moveApplie
 
 }  // namespace
 
+bool App::computerIsMoving() const { return game.thinking != 0 && isPlayKind(game.thinkKind); }
+
 void App::startThinking(ThinkKind kind) {
   if (game.thinking) return;
   if (worker_.joinable()) worker_.join();  // a finished thread not yet collected
@@ -126,6 +128,9 @@ void App::applyHandedOverMove(int square, uint64_t generation) {
   if (applyMove(square % 8, square / 8, game.board, &game.moves,
                 MoveAppliedHook{&onHandedMoveApplied, this}) == 1) {
     handedMoveApplied_ = true;
+    // Until the board shows the reply, a click would answer a position the
+    // person has not seen.
+    replyUnseen_ = true;
     scoreGraph.sync(game.startBoard, game.moves);
     scoreGraph.set(game.moves.current(), handedScoreMilli_.load() / 1000.0,
                    static_cast<ScoreKind>(handedScoreKind_.exchange(0)));

@@ -28,8 +28,13 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// A report of the info box as terminal lines.
-std::string reportLines(const std::string& text) {
+// A report of the info box as terminal lines, without the box's pass notice
+// (the game's own lines say who passed).
+std::string reportLines(std::string text) {
+  for (const char* notice : {kBlackPassesText, kWhitePassesText}) {
+    const size_t at = text.find(notice);
+    if (at != std::string::npos) text.erase(at);
+  }
   std::string out;
   for (char c : text)
     if (c != '\r') out += c;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <fstream>
 #include <istream>
+#include <utility>
+#include <vector>
 
 #include "base/portable_io.h"
 #include "engine/book/book_line.h"
@@ -75,6 +77,89 @@ int findOpening(const OpeningNames& openings, const MoveList& moves, int a) {
     if (fits && at(a + 1) == ' ') return index;
   }
   return kNoOpening;
+}
+
+namespace {
+
+// A square written in a name: a lower-case letter a-h and a digit 1-8 that
+// stand as a word of their own.
+struct SquareWord {
+  size_t at;
+  int column;
+  int row;
+};
+
+bool isWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::vector<SquareWord> squareWords(const std::string& name) {
+  std::vector<SquareWord> words;
+  for (size_t i = 0; i + 1 < name.size(); ++i) {
+    const char letter = name[i], digit = name[i + 1];
+    if (letter < 'a' || letter > 'h' || digit < '1' || digit > '8') continue;
+    if (i > 0 && isWordCharacter(name[i - 1])) continue;
+    if (i + 2 < name.size() && isWordCharacter(name[i + 2])) continue;
+    words.push_back({i, letter - 'a', digit - '1'});
+  }
+  return words;
+}
+
+bool lineMoveIs(const BookLine& line, int i, const char* square) {
+  return line.letter(i) == square[0] && line.digit(i) == square[1];
+}
+
+}  // namespace
+
+std::string openingNameForGame(const std::string& name, const MoveList& moves, int a) {
+  const std::vector<SquareWord> words = squareWords(name);
+  const int k = static_cast<int>(words.size());
+  if (k == 0 || a < k || a > kBookLineMoves) return name;
+  MoveList played = moves;
+  played.setCurrent(a);
+  BookLine line;
+  normalizeLine(played, line);
+  if (!line.hasMoves || line.symmetry == LineSymmetry::None || line.count < a) return name;
+
+  // The name may be written for any order the book merged into this line:
+  // moves 4.. transposed (c4 c3 d3 c5 for c4 c3 d3 e3), or moves 3 and 5
+  // swapped (f5 ... f6 for f6 ... f5); and in any of the four orientations
+  // of the start position.
+  const bool transposable = a >= 4 && lineMoveIs(line, 2, "c3") && lineMoveIs(line, 3, "d3");
+  const bool swappable = a >= 5 && lineMoveIs(line, 3, "f6") && lineMoveIs(line, 5, "f5");
+  // The stored move that the name's move i stands for.
+  auto storedMove = [](int i, bool swapped) { return swapped && (i == 3 || i == 5) ? 8 - i : i; };
+  constexpr LineSymmetry kOrientations[] = {LineSymmetry::HalfTurn, LineSymmetry::Identity,
+                                            LineSymmetry::Transpose, LineSymmetry::AntiDiagonal};
+  for (LineSymmetry orientation : kOrientations) {
+    for (int transposed = 0; transposed <= (transposable ? 1 : 0); ++transposed) {
+      for (int swapped = 0; swapped <= (swappable ? 1 : 0); ++swapped) {
+        bool fits = true;
+        for (int w = 0; w < k && fits; ++w) {
+          const int j = storedMove(a - k + 1 + w, swapped != 0);
+          int column = line.column(j), row = line.row(j);
+          if (transposed != 0 && j >= 4) std::swap(column, row);
+          applySymmetry(orientation, column, row);
+          fits = column == words[static_cast<size_t>(w)].column &&
+                 row == words[static_cast<size_t>(w)].row;
+        }
+        if (!fits) continue;
+        // Each word becomes the square the game played for its move.
+        std::string shown = name;
+        for (int w = 0; w < k; ++w) {
+          const int j = storedMove(a - k + 1 + w, swapped != 0);
+          int column = line.column(j), row = line.row(j);
+          if (line.transposed && j >= 4) std::swap(column, row);
+          applySymmetry(line.symmetry, column, row);
+          const size_t at = words[static_cast<size_t>(w)].at;
+          shown[at] = static_cast<char>('a' + column);
+          shown[at + 1] = static_cast<char>('1' + row);
+        }
+        return shown;
+      }
+    }
+  }
+  return name;
 }
 
 std::string openingInfoText(const std::string& currentText, const std::string& name) {

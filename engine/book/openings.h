@@ -48,6 +48,16 @@ bool loadOpenings(OpeningNames& openings, const std::string& path);
 // normalised moves, or 500 when there is none.
 int findOpening(const OpeningNames& openings, const MoveList& moves, int a);
 
+// The opening's name as the panel shows it for the game's first `a` moves.
+// The names spell out some of the opening's moves ("Diagonal: e6 f4", the
+// last moves of the line) as they are played in one orientation, while the
+// game may be played in any of the orientations that share the record: the
+// four symmetries of the start position and the transposed move orders the
+// book merges. Those square words are turned into the squares the game
+// played for them; a name whose square words are not the opening's last
+// moves in some orientation is shown as it is.
+std::string openingNameForGame(const std::string& name, const MoveList& moves, int a);
+
 // The information-box text once an opening is found: the current text (at
 // most 100 characters) is kept only when it holds an evaluation report, and
 // the name is appended below it unless an opening is already shown.

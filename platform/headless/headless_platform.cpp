@@ -176,8 +176,8 @@ void HeadlessPlatform::focusPanel() {
   flushOwnerDraws();
 }
 
-std::optional<int> HeadlessPlatform::acceleratorCommand(int keyCode, bool ctrl) const {
-  const MenuAccelerator pressed{keyCode, ctrl};
+std::optional<int> HeadlessPlatform::acceleratorCommand(int keyCode, bool ctrl, bool shift) const {
+  const MenuAccelerator pressed{keyCode, ctrl, shift};
   std::optional<int> found;
   auto search = [&](const std::vector<MenuEntry>& entries, auto& self) -> void {
     for (const MenuEntry& e : entries) {
@@ -409,7 +409,7 @@ void HeadlessPlatform::key(int keyCode, bool shift, bool ctrl) {
   // A menu shortcut runs its item, as the window system does; the key does
   // not reach the window. Other keys reach the main window only while it has
   // the focus (a panel button that has it takes them itself).
-  if (std::optional<int> id = acceleratorCommand(keyCode, ctrl))
+  if (std::optional<int> id = acceleratorCommand(keyCode, ctrl, shift))
     handler_->onCommand(*id);
   else if (mainFocused_)
     handler_->onKeyDown(keyCode);

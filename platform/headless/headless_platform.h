@@ -250,7 +250,7 @@ class HeadlessPlatform : public Platform {
   int focusRequests() const { return focusRequests_; }
   bool mainWindowFocused() const { return mainFocused_; }
   // The command of the enabled menu item whose shortcut this is.
-  std::optional<int> acceleratorCommand(int keyCode, bool ctrl) const;
+  std::optional<int> acceleratorCommand(int keyCode, bool ctrl, bool shift = false) const;
   int threadsStarted() const { return threadsStarted_.load(); }
   std::vector<SleepRecord> sleeps() const;
   void clearSleeps();

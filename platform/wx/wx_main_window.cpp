@@ -204,7 +204,7 @@ void ClientArea::onKeyDown(wxKeyEvent& e) {
     return;
   }
   // The menu's shortcuts belong to the menu: the toolkit runs the item.
-  const MenuAccelerator pressed{key, e.ControlDown()};
+  const MenuAccelerator pressed{key, e.ControlDown(), e.ShiftDown()};
   for (const MenuAccelerator& a : impl_.accelerators) {
     if (a == pressed) {
       e.Skip();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -203,6 +204,136 @@ TEST(ShippedOpenings, EveryOpeningIsFoundInEveryOrientation) {
       EXPECT_NE(findOpening(names, moves, a - 1), index) << o.name;
     }
   }
+}
+
+// ---- Names in the game's orientation ----------------------------------------
+
+// The squares written in a name, in order.
+std::vector<std::string> squareWordsOf(const std::string& name) {
+  std::vector<std::string> words;
+  std::istringstream in(name);
+  std::string word;
+  while (in >> word)
+    if (word.size() == 2 && word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8')
+      words.push_back(word);
+  return words;
+}
+
+// The name with each square word replaced by "##".
+std::string blankSquares(std::string name) {
+  for (size_t i = 0; i + 1 < name.size(); ++i) {
+    const bool square =
+        name[i] >= 'a' && name[i] <= 'h' && name[i + 1] >= '1' && name[i + 1] <= '8' &&
+        (i == 0 || !std::isalnum(static_cast<unsigned char>(name[i - 1]))) &&
+        (i + 2 == name.size() || !std::isalnum(static_cast<unsigned char>(name[i + 2])));
+    if (square) name[i] = name[i + 1] = '#';
+  }
+  return name;
+}
+
+TEST(OpeningNamesShown, SquaresFollowTheOrientationOfTheGame) {
+  OpeningNames names;
+  ASSERT_TRUE(loadOpenings(names, VANTEL_DATA_DIR "/openings.txt"));
+  struct Case {
+    const char* game;
+    const char* shown;
+  } cases[] = {
+      // The list writes the diagonal line as f5 f6 e6 f4; f5 f6 e6 d6 is the
+      // same opening seen in the mirror through the a1-h8 diagonal.
+      {"f5f6e6d6", "Diagonal: e6 d6"},
+      {"f5f6e6f4", "Diagonal: e6 f4"},
+      {"c4c3d3c5", "Diagonal: d3 c5"},
+      {"c4c3d3e3", "Diagonal: d3 e3"},
+      {"d3c3c4e3", "Diagonal: c4 e3"},
+      {"e6f6f5d6", "Diagonal: f5 d6"},
+      {"f5f6e6f4e3", "Snake"},
+      {"f5f6e6d6c5", "Snake"},
+      {"f5f6e6d6c5e3", "Snake: e3"},  // the list's f5 f6 e6 f4 e3 c5, mirrored
+      {"f5d6c3d3c4f4", "Tiger: f4"},
+      {"c4e3f6e6f5c5", "Tiger: c5"},
+      {"f5d6c3d3c4f4c5b3", "Tiger: f4 c5 b3"},
+      {"d3c5f6f5e6e3c3", "Tiger: e3 c3"},
+      {"f5d6c5", "Perpendicular: c5"},
+      {"f5f4", "Parallel Opening"},
+  };
+  for (const Case& c : cases) {
+    MoveList moves = rawMoves(c.game);
+    const int a = moves.current();
+    const int index = findOpening(names, moves, a);
+    ASSERT_NE(index, kNoOpening) << c.game;
+    EXPECT_EQ(openingNameForGame(names.name(index), moves, a), c.shown) << c.game;
+  }
+}
+
+TEST(OpeningNamesShown, NamesOfOtherShapesAreLeftAsTheyAre) {
+  const MoveList moves = rawMoves("f5f6e6d6");
+  // Square words that are not the last moves of the line in any
+  // orientation, words that only hold a square, and too many squares.
+  for (const char* name : {"Diagonal: a1 h8", "Diagonal: e6 f4 g6", "Diagonal: E6 F4",
+                           "Ends on e6f4", "No squares here", ""})
+    EXPECT_EQ(openingNameForGame(name, moves, 4), name);
+  EXPECT_EQ(openingNameForGame("Diagonal: e6 f4", moves, 3), "Diagonal: e6 f4");
+  EXPECT_EQ(openingNameForGame("Diagonal: e6 f4", rawMoves("a1b2c3d4"), 4), "Diagonal: e6 f4");
+  // Words that stand as squares of their own are turned, with the rest kept.
+  EXPECT_EQ(openingNameForGame("(e6, f4) line", moves, 4), "(e6, d6) line");
+  EXPECT_EQ(openingNameForGame("Diagonal: e6x f4", moves, 4), "Diagonal: e6x d6");
+}
+
+TEST(ShippedOpenings, EveryNameShowsTheMovesOfTheGameInEveryOrientationAndOrder) {
+  std::vector<ShippedOpening> list = shippedOpenings();
+  OpeningNames names;
+  ASSERT_TRUE(loadOpenings(names, VANTEL_DATA_DIR "/openings.txt"));
+  const LineSymmetry all[] = {LineSymmetry::Identity, LineSymmetry::Transpose,
+                              LineSymmetry::AntiDiagonal, LineSymmetry::HalfTurn};
+  int turned = 0;
+  for (int index = 0; index < names.count; ++index) {
+    const ShippedOpening& o = list[static_cast<size_t>(index)];
+    std::vector<int> stored = *parseMoveString(o.moves);
+    const int a = static_cast<int>(stored.size());
+    const std::vector<std::string> words = squareWordsOf(o.name);
+    // The move orders the book merges into this record: as stored, c5 for
+    // e3 after c4 c3 d3 (and the rest transposed), f5 ... f6 for f6 ... f5.
+    std::vector<std::vector<int>> orders = {stored};
+    if (o.moves.rfind("c4c3d3", 0) == 0 && a >= 4) {
+      std::vector<int> other = stored;
+      for (int i = 3; i < a; ++i) other[i] = (other[i] % 8) * 8 + other[i] / 8;
+      orders.push_back(other);
+    }
+    if (a >= 5 && o.moves.substr(4, 2) == "f6" && o.moves.substr(8, 2) == "f5") {
+      std::vector<int> other = stored;
+      std::swap(other[2], other[4]);
+      orders.push_back(other);
+    }
+    for (const std::vector<int>& order : orders) {
+      for (LineSymmetry s : all) {
+        MoveList moves;
+        GameBoard board = initialBoard();
+        std::vector<std::string> played;
+        for (int sq : order) {
+          int c = sq % 8, r = sq / 8;
+          applySymmetry(s, c, r);
+          ASSERT_EQ(applyMove(c, r, board, &moves), 1) << o.name;
+          played.push_back(squareName(c + 8 * r));
+        }
+        ASSERT_EQ(findOpening(names, moves, a), index) << o.name;
+        const std::string shown = openingNameForGame(o.name, moves, a);
+        // The words are the game's last moves, in the order the name gives
+        // them (f5 and f6 of a swapped order keep the name's places).
+        std::vector<std::string> expected;
+        const bool swapped = order != stored && o.moves.rfind("c4c3d3", 0) != 0;
+        for (size_t w = 0; w < words.size(); ++w) {
+          int i = a - static_cast<int>(words.size()) + static_cast<int>(w);
+          if (swapped && (i == 2 || i == 4)) i = 6 - i;
+          expected.push_back(played[static_cast<size_t>(i)]);
+        }
+        EXPECT_EQ(squareWordsOf(shown), expected) << o.name << " as " << moves.current();
+        if (shown != o.name) ++turned;
+        // Apart from the squares the name is the same.
+        EXPECT_EQ(blankSquares(shown), blankSquares(o.name));
+      }
+    }
+  }
+  EXPECT_GT(turned, 100);
 }
 
 }  // namespace

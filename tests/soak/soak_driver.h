@@ -175,9 +175,12 @@ class SoakDriver {
       static const char kKeys[] = "MSZRBVCETN1234569AXQ";
       const int key = chance(90) ? kKeys[pick(sizeof kKeys - 1)] : pick(256);
       const bool ctrl = chance(15);
+      const bool shift = chance(10);
       if (ctrl && (key == 'V' || key == 'C')) setClipboard();
+      // The shortcut of Exit (Ctrl+Q) is left out like the command itself.
+      if (platform_.acceleratorCommand(key, ctrl, shift) == ids::kExit) return "no key";
       queueAnswers();
-      platform_.key(key, chance(10), ctrl);
+      platform_.key(key, shift, ctrl);
       return "key " + std::to_string(key);
     }
     if (kind < 85) {

@@ -219,9 +219,10 @@ TEST_F(Keyboard, MenuShortcutsRunTheirItemsAndLeaveTheTextsAlone) {
                                           {ids::kExit, {'Q', true}, "Ctrl+Q"},
                                           {ids::kUndoPasteGameState, {'Z', true}, "Ctrl+Z"},
                                           {ids::kRestoreReplacedGame, {'R', true}, "Ctrl+R"},
+                                          {ids::kPasteMoveList, {'V', true, true}, "Ctrl+Shift+V"},
                                           {ids::kAbout, {keys::kF1, false}, "F1"}};
   for (const Shortcut& s : expected) {
-    EXPECT_EQ(platform.acceleratorCommand(s.key.key, s.key.ctrl), s.id) << s.label;
+    EXPECT_EQ(platform.acceleratorCommand(s.key.key, s.key.ctrl, s.key.shift), s.id) << s.label;
     EXPECT_EQ(acceleratorLabel(s.key), s.label);
   }
   // Without Ctrl the letters keep their meaning; the texts stay as they were.
