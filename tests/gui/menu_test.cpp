@@ -55,7 +55,7 @@ std::string run(const std::string& command) {
 // The id of a window whose whole title is `title`; empty when there is none.
 std::string windowNamed(const std::string& title) {
   std::istringstream ids(
-      run(std::string(VANTEL_XDOTOOL) + " search --name '^" + title + "$' 2>/dev/null"));
+      run(std::string(VANTEL_XDOTOOL) + " search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
   std::string id;
   ids >> id;
   return id;
@@ -75,6 +75,12 @@ void xdo(const std::string& args) {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "xdotool %s failed\n", args.c_str());
 }
 
+// Raises the window and gives it the keyboard.
+void focusWindow(const std::string& id) {
+  xdo("windowactivate --sync " + id);
+  xdo("windowfocus --sync " + id);
+}
+
 // Opens a menu with `opener` ("alt+f") and presses `keys` in it.
 void chooseFromMenu(GuiSession& gui, const std::string& opener,
                     const std::vector<std::string>& keys) {
@@ -85,15 +91,20 @@ void chooseFromMenu(GuiSession& gui, const std::string& opener,
 
 // Answers the file dialog titled `title` with `path`, as typed by a person.
 bool answerFileDialog(const std::string& title, const std::string& path) {
-  const std::string id = waitForWindow(title);
-  if (id.empty()) return false;
-  xdo("windowfocus --sync " + id);
-  pause(300);
-  xdo("key ctrl+a");
-  xdo("type --delay 15 '" + path + "'");
-  pause(200);
-  xdo("key Return");
-  return !waitForWindow(title, false).empty();
+  // A slow build (the sanitizers) may map the dialog before it takes focus,
+  // so the keys can go astray: type the path again until the dialog closes.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    const std::string id = waitForWindow(title);
+    if (id.empty()) return false;
+    focusWindow(id);
+    pause(300 * attempt);
+    xdo("key ctrl+a");
+    xdo("type --delay 15 '" + path + "'");
+    pause(200 * attempt);
+    xdo("key Return");
+    if (!waitForWindow(title, false).empty()) return true;
+  }
+  return false;
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -219,7 +230,7 @@ TEST(MenuTest, SavedGameWithACommentLoadsAgainAndTheTitleShowsItsPath) {
   // back.
   const std::string first = waitForWindow("Save Game");
   ASSERT_FALSE(first.empty());
-  xdo("windowfocus --sync " + first);
+  focusWindow(first);
   pause(300);
   xdo("key ctrl+a");
   xdo("type --delay 15 '*.vt3'");
@@ -271,7 +282,7 @@ TEST(MenuTest, SavedGameWithACommentLoadsAgainAndTheTitleShowsItsPath) {
 bool acceptFileDialog(const std::string& title) {
   const std::string id = waitForWindow(title);
   if (id.empty()) return false;
-  xdo("windowfocus --sync " + id);
+  focusWindow(id);
   pause(300);
   xdo("key Return");
   return !waitForWindow(title, false).empty();
