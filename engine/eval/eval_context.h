@@ -14,6 +14,7 @@ class PositionSampler;  // engine/eval/sampling.h
 
 struct EvalContext {
   int32_t engineKind = 0;              // 0 Vantel, 1 Greedy (middle), 2 Random Max (easiest)
+  int32_t evalModel = 0;               // kEvalModelClassic or kEvalModelPhased (phased_model.h)
   bool endgameMode = false;            // set by the search while it solves exactly
   bool samplingMode = false;           // noise and position sampling (tournaments)
   Random random;                       // the engine's generator (noise, random engine, book)

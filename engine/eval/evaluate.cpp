@@ -13,6 +13,7 @@
 
 #include "engine/eval/pattern_tables.h"
 #include "engine/eval/pattern_weights.h"
+#include "engine/eval/phased_model.h"
 #include "engine/eval/sampling.h"
 
 namespace vantel {
@@ -90,8 +91,14 @@ int patternScore(const Position& position) {
   return ((edgeSum + 2) >> 2) + (lineSum + 8) / 16 - kTouchedEdgeOffset * touched - kBaseOffset;
 }
 
+int modelScore(const Position& position, const EvalContext& context) {
+  if (context.evalModel == kEvalModelPhased)
+    if (const PhasedModel* model = phasedModel()) return phasedScore(*model, position);
+  return patternScore(position);
+}
+
 int patternEvaluate(const Position& position, EvalContext& context) {
-  int score = patternScore(position);
+  int score = modelScore(position, context);
   if (context.samplingMode) {
     score += context.random.nextRandom() % 128 - 64;
     samplingDraw(position, context.random, context.sampler);

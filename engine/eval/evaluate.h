@@ -1,7 +1,8 @@
 // Static evaluation: an integer score of a Position in evaluation points
 // from White's side (3.2 points per disc; a wipe-out is +-400).
 //
-// Three engines: the pattern evaluation over the stage weights ("Vantel"),
+// Three engines: the pattern evaluation ("Vantel": the classic stage weights
+// or the phased model, phased_model.h),
 // and two small hand-made evaluations over the LineValues ("Greedy (middle)"
 // and "Random Max (easiest)"). While the search solves exactly it always uses
 // the pattern evaluation. In sampling mode (self-play tournaments) the
@@ -29,7 +30,10 @@ int patternEvaluate(const Position& position, EvalContext& context);
 int greedyEvaluate(const Position& position);
 int randomMaxEvaluate(const Position& position, Random& random);
 
-// The pattern score without noise or sampling.
+// The classic pattern score without noise or sampling.
 int patternScore(const Position& position);
+// The score of the context's evaluation model (the phased model when it is
+// chosen and loaded, else the classic tables), without noise or sampling.
+int modelScore(const Position& position, const EvalContext& context);
 
 }  // namespace vantel

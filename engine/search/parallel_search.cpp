@@ -59,6 +59,7 @@ void SearchHelpers::prepare(Helper& helper, int index, const EngineContext& main
   // passes keep their depth: it tells the passes' stored results apart.
   if (st.searchMode == kModeMidgame && index % 2 == 1) st.depthLimit += 1;
   ctx.eval.engineKind = main.eval.engineKind;
+  ctx.eval.evalModel = main.eval.evalModel;
   ctx.eval.endgameMode = main.eval.endgameMode;
   ctx.eval.samplingMode = main.eval.samplingMode;
   ctx.eval.sampler = nullptr;

@@ -55,6 +55,7 @@ void attachHost(EngineContext& ctx, const SearchHost& host) {
   ctx.host = &host;
   ctx.search.useTable = host.settings.useTranspositionTable != 0;
   ctx.eval.engineKind = host.settings.EngineKind;
+  ctx.eval.evalModel = host.evalModel;
 }
 
 int finalScore(const Position& position) {

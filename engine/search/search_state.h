@@ -75,6 +75,9 @@ struct SearchHost {
   // Threads that search each root together (parallel_search.h); 1 is the
   // plain single-threaded search.
   int searchThreads = 1;
+  // The evaluation model (kEvalModelClassic or kEvalModelPhased); the
+  // phased model applies only while one is loaded.
+  int evalModel = 0;
 };
 
 struct SearchState {

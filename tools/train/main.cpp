@@ -27,6 +27,7 @@
 #include "tools/train/expert_games.h"
 #include "tools/train/fit.h"
 #include "tools/train/opening_tools.h"
+#include "tools/train/phased_fit.h"
 #include "tools/train/selfplay.h"
 
 using namespace vantel;
@@ -44,7 +45,11 @@ int usage() {
       "  vantel-train fit --image OUT.dat [--pwa OUT.pwa] [--iterations N] [--lambda L]\n"
       "                   [--holdout K] [--heldout FILE[,FILE...]] [--unbounded]\n"
       "                   [--bound-passes N] [--every K] DATA...\n"
-      "  vantel-train accuracy --weights FILE.pwa [--exact-only] [--holdout K]\n"
+      "  vantel-train phased-fit --out FILE.vpe [--phase-width W] [--features MASK]\n"
+      "                   [--lambda L] [--iterations N] [--neighbours W0,W1,...]\n"
+      "                   [--exact-weight K] [--holdout K] [--heldout FILE[,FILE...]]\n"
+      "                   [--jobs N] DATA...\n"
+      "  vantel-train accuracy (--weights FILE.pwa | --model FILE.vpe) [--exact-only] [--holdout K]\n"
       "                   [--empties E[,E...]] DATA...\n"
       "  vantel-train wthor-labels --wthor DIR --years Y[-Y][,...] --out FILE\n"
       "                   [--solve-empties E] [--solve-at E[,E...]] [--solver engine|tool]\n"
@@ -216,9 +221,102 @@ int runFit(const Args& args) {
   return 0;
 }
 
+// Reads every record of the comma-separated `list` into `out`.
+bool readRecordList(const std::string& list, std::vector<TrainRecord>& out) {
+  for (size_t pos = 0; pos < list.size();) {
+    size_t end = list.find(',', pos);
+    if (end == std::string::npos) end = list.size();
+    if (std::string error; !readRecords(list.substr(pos, end - pos), out, &error)) {
+      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
+      return false;
+    }
+    pos = end + 1;
+  }
+  return true;
+}
+
+// Held-out errors per band of empties, as a table.
+void printPhasedErrors(const PhasedModel& model, const std::vector<TrainRecord>& records) {
+  const std::vector<EmptiesError> errors = phasedErrors(model, records);
+  std::printf("| empties | positions | mean abs error (discs) | sign agrees |\n|---|---|---|---|\n");
+  for (int lo = 0; lo <= 60; lo += 6) {
+    EmptiesError band;
+    for (int e = lo; e <= std::min(60, lo + 5); ++e) {
+      band.count += errors[static_cast<size_t>(e)].count;
+      band.absSum += errors[static_cast<size_t>(e)].absSum;
+      band.signAgree += errors[static_cast<size_t>(e)].signAgree;
+    }
+    if (band.count > 0)
+      std::printf("| %d-%d | %ld | %.2f | %.1f%% |\n", lo, std::min(60, lo + 5), band.count,
+                  band.absSum / static_cast<double>(band.count),
+                  100.0 * static_cast<double>(band.signAgree) / static_cast<double>(band.count));
+  }
+  for (int e : {12, 20, 24, 30, 36}) {
+    const EmptiesError& x = errors[static_cast<size_t>(e)];
+    if (x.count > 0)
+      std::printf("| %d | %ld | %.2f | %.1f%% |\n", e, x.count, x.absSum / static_cast<double>(x.count),
+                  100.0 * static_cast<double>(x.signAgree) / static_cast<double>(x.count));
+  }
+}
+
+int runPhasedFit(const Args& args) {
+  const std::string out = args.get("--out");
+  if (out.empty() || args.files.empty()) return usage();
+  PhasedFitOptions options;
+  options.phaseWidth = static_cast<int>(args.number("--phase-width", 1));
+  options.features = static_cast<uint32_t>(args.number("--features", kPhasedAllFeatures));
+  options.lambda = std::strtod(args.get("--lambda", "10").c_str(), nullptr);
+  options.iterations = static_cast<int>(args.number("--iterations", 60));
+  options.exactWeight = std::strtod(args.get("--exact-weight", "1").c_str(), nullptr);
+  options.threads = static_cast<int>(args.number("--jobs", 2));
+  const std::string neighbours = args.get("--neighbours");
+  if (!neighbours.empty()) {
+    options.neighbourWeights.clear();
+    for (size_t pos = 0; pos < neighbours.size();) {
+      size_t end = neighbours.find(',', pos);
+      if (end == std::string::npos) end = neighbours.size();
+      options.neighbourWeights.push_back(std::strtod(neighbours.substr(pos, end - pos).c_str(), nullptr));
+      pos = end + 1;
+    }
+  }
+  if (options.phaseWidth < 1 || options.phaseWidth > 61 || (options.features & ~kPhasedAllFeatures) ||
+      options.iterations < 1 || options.threads < 1 || options.neighbourWeights.empty() ||
+      options.lambda < 0)
+    return usage();
+  const long holdout = args.number("--holdout", 0);
+  loadWeights("");
+  std::vector<TrainRecord> records, held;
+  for (const std::string& f : args.files)
+    if (std::string error; !readRecords(f, records, &error)) {
+      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
+      return 1;
+    }
+  if (holdout > 0) {
+    std::vector<TrainRecord> kept;
+    for (const TrainRecord& r : records) (isHoldout(r, holdout) ? held : kept).push_back(r);
+    records.swap(kept);
+  }
+  if (!readRecordList(args.get("--heldout"), held)) return 1;
+  const PhasedWeights weights = fitPhased(records, options);
+  if (std::string error; !writePhasedWeights(out, weights, error)) {
+    std::fprintf(stderr, "vantel-train: cannot write %s: %s\n", out.c_str(), error.c_str());
+    return 1;
+  }
+  if (!held.empty()) printPhasedErrors(PhasedModel(weights), held);
+  return 0;
+}
+
 int runAccuracy(const Args& args) {
   if (args.files.empty()) return usage();
   if (!loadWeights(args.get("--weights"))) return 1;
+  EvalContext context;
+  if (const std::string model = args.get("--model"); !model.empty()) {
+    if (std::string error; !loadPhasedModel(model, error)) {
+      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
+      return 1;
+    }
+    context.evalModel = kEvalModelPhased;
+  }
   bool exactOnly = args.flags.count("--exact-only") > 0;
   long holdout = args.number("--holdout", 0);
   std::vector<TrainRecord> records;
@@ -247,7 +345,6 @@ int runAccuracy(const Args& args) {
       pos = end + 1;
     }
   }
-  EvalContext context;
   for (const TrainRecord& r : records) {
     if (exactOnly && !r.exact) continue;
     if (holdout > 0 && !isHoldout(r, holdout)) continue;
@@ -462,6 +559,7 @@ int main(int argc, char** argv) {
   if (cmd == "gen") return runGen(args);
   if (cmd == "fit") return runFit(args);
   if (cmd == "accuracy") return runAccuracy(args);
+  if (cmd == "phased-fit") return runPhasedFit(args);
   if (cmd == "book") return runBook(args);
   if (cmd == "openings") return runOpenings(args);
   if (cmd == "wthor-labels") return runWthorLabels(args);

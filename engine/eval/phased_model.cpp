@@ -1,0 +1,721 @@
+// The phased model: pattern geometry, symmetry ties, the plain and the fast
+// evaluation, and the file codec.
+//
+// Digits: a square holds 0 (empty), 1 or 2. In the parameters' own view 1 is
+// the side to move and 2 its opponent. The Position's lines hold 1 for White
+// and 2 for Black, so the expanded tables for White to move read the
+// parameters directly and those for Black to move through the colour swap.
+#include "engine/eval/phased_model.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <mutex>
+
+#include "base/file_io.h"
+#include "engine/board/game_board.h"
+#include "engine/eval/pattern_tables.h"
+
+namespace vantel {
+
+namespace {
+
+constexpr int kPow3[11] = {1, 3, 9, 27, 81, 243, 729, 2187, 6561, 19683, 59049};
+
+int sq(int column, int row) { return column + 8 * row; }
+
+// The eight symmetries of the board: bit 2 transposes, then bit 0 mirrors
+// the columns and bit 1 the rows.
+int symmetricSquare(int symmetry, int square) {
+  int c = square % 8, r = square / 8;
+  if (symmetry & 4) std::swap(c, r);
+  if (symmetry & 1) c = 7 - c;
+  if (symmetry & 2) r = 7 - r;
+  return sq(c, r);
+}
+
+}  // namespace
+
+const std::array<PhasedGroup, kPhasedGroupCount> kPhasedGroups = {{
+    {"corner3x3", 9, 4, {0, 1, 2, 8, 9, 10, 16, 17, 18, 0}},
+    {"corner2x5", 10, 8, {0, 1, 2, 3, 4, 8, 9, 10, 11, 12}},
+    {"edge2x", 10, 4, {0, 1, 2, 3, 4, 5, 6, 7, 9, 14}},
+    {"line2", 8, 4, {8, 9, 10, 11, 12, 13, 14, 15, 0, 0}},
+    {"line3", 8, 4, {16, 17, 18, 19, 20, 21, 22, 23, 0, 0}},
+    {"line4", 8, 4, {24, 25, 26, 27, 28, 29, 30, 31, 0, 0}},
+    {"diag8", 8, 2, {0, 9, 18, 27, 36, 45, 54, 63, 0, 0}},
+    {"diag7", 7, 4, {1, 10, 19, 28, 37, 46, 55, 0, 0, 0}},
+    {"diag6", 6, 4, {2, 11, 20, 29, 38, 47, 0, 0, 0, 0}},
+    {"diag5", 5, 4, {3, 12, 21, 30, 39, 0, 0, 0, 0, 0}},
+    {"diag4", 4, 4, {4, 13, 22, 31, 0, 0, 0, 0, 0, 0}},
+}};
+
+namespace {
+
+// Squares of a Position line slot in digit order (digit 0 first).
+std::vector<int> slotSquares(int slot) {
+  std::vector<int> out;
+  if (slot >= 1 && slot <= 8) {
+    for (int c = 0; c < 8; ++c) out.push_back(sq(c, slot - 1));
+  } else if (slot >= 10 && slot <= 17) {
+    for (int r = 0; r < 8; ++r) out.push_back(sq(slot - 10, r));
+  } else if (slot >= kDiagSlot && slot < kAntiDiagSlot) {
+    const int d = slot - kDiagSlot;  // column - row + 7
+    for (int r = 0; r < 8; ++r) {
+      const int c = r + d - 7;
+      if (c >= 0 && c < 8) out.push_back(sq(c, r));
+    }  // digit = min(column, row): rising rows give rising digits
+  } else {
+    const int a = slot - kAntiDiagSlot;  // column + row
+    // digit = column below the long anti-diagonal, 7 - row from it on
+    for (int k = 0; k < 8; ++k) {
+      for (int c = 0; c < 8; ++c) {
+        const int r = a - c;
+        if (r < 0 || r > 7) continue;
+        const int digit = (c + r < 7) ? c : 7 - r;
+        if (digit == k) out.push_back(sq(c, r));
+      }
+    }
+  }
+  return out;
+}
+
+// The Position slots of the line groups' instances, in instance order.
+constexpr int kLine2Slots[4] = {2, 7, 11, 16};
+constexpr int kLine3Slots[4] = {3, 6, 12, 15};
+constexpr int kLine4Slots[4] = {4, 5, 13, 14};
+constexpr int kDiag8Slots[2] = {25, 40};
+constexpr int kDiag7Slots[4] = {26, 24, 39, 41};
+constexpr int kDiag6Slots[4] = {27, 23, 38, 42};
+constexpr int kDiag5Slots[4] = {28, 22, 37, 43};
+constexpr int kDiag4Slots[4] = {29, 21, 36, 44};
+const int* const kLineGroupSlots[8] = {kLine2Slots, kLine3Slots, kLine4Slots, kDiag8Slots,
+                                       kDiag7Slots, kDiag6Slots, kDiag5Slots, kDiag4Slots};
+
+constexpr int kRegionSquares[4][9] = {
+    {0, 1, 2, 8, 9, 10, 16, 17, 18},
+    {63, 62, 61, 55, 54, 53, 47, 46, 45},
+    {56, 57, 58, 48, 49, 50, 40, 41, 42},
+    {7, 6, 5, 15, 14, 13, 23, 22, 21},
+};
+
+// The 2x5 blocks: (edge slot, second slot, from the high end).
+struct BlockInstance {
+  int edge, second;
+  bool high;
+};
+constexpr BlockInstance kBlocks[8] = {{1, 2, false},   {1, 2, true},   {8, 7, false},
+                                      {8, 7, true},    {10, 11, false}, {10, 11, true},
+                                      {17, 16, false}, {17, 16, true}};
+
+// The edges with X-squares: (edge slot, X-square beside digit 0, beside 7).
+struct EdgeInstance {
+  int edge, xLow, xHigh;
+};
+constexpr EdgeInstance kEdges[4] = {{1, 9, 14}, {8, 49, 54}, {10, 9, 49}, {17, 14, 54}};
+
+std::vector<int> fiveOf(const std::vector<int>& line, bool high) {
+  std::vector<int> out;
+  for (int k = 0; k < 5; ++k) out.push_back(high ? line[static_cast<size_t>(7 - k)] : line[static_cast<size_t>(k)]);
+  return out;
+}
+
+// Per group: the parameter of each index (before the group's offset) and the
+// number of parameters. Built once.
+struct GroupTies {
+  std::vector<uint32_t> parameterOf;  // 3^size entries
+  uint32_t count = 0;
+};
+
+struct Geometry {
+  std::array<GroupTies, kPhasedGroupCount> ties;
+  std::array<uint32_t, kPhasedGroupCount> parameterOffset{};  // within a phase
+  std::array<uint32_t, kPhasedGroupCount> tableOffset{};      // within a phase's tables
+  uint32_t mobilityParameter = 0, discParameter = 0, biasParameter = 0, parameters = 0;
+  uint32_t mobilityTable = 0, discTable = 0, biasTable = 0, tableEntries = 0;
+  std::array<std::vector<int>, kPhasedInstanceCount> instanceSquares;
+  std::array<int, kPhasedInstanceCount> instanceGroup{};
+  // Colour swap of an index of each size (1 <-> 2 in every digit).
+  std::array<std::vector<uint32_t>, 11> swapped;
+};
+
+int swapDigits(int index, int size) {
+  int out = 0;
+  for (int k = 0, p = 1; k < size; ++k, p *= 3) {
+    const int d = index / p % 3;
+    out += (d == 0 ? 0 : 3 - d) * p;
+  }
+  return out;
+}
+
+Geometry buildGeometry() {
+  Geometry g;
+  // Instances.
+  int instance = 0;
+  auto add = [&](int group, std::vector<int> squares) {
+    g.instanceGroup[static_cast<size_t>(instance)] = group;
+    g.instanceSquares[static_cast<size_t>(instance++)] = std::move(squares);
+  };
+  for (const auto& region : kRegionSquares) add(0, std::vector<int>(region, region + 9));
+  for (const BlockInstance& b : kBlocks) {
+    std::vector<int> s = fiveOf(slotSquares(b.edge), b.high);
+    for (int x : fiveOf(slotSquares(b.second), b.high)) s.push_back(x);
+    add(1, s);
+  }
+  for (const EdgeInstance& e : kEdges) {
+    std::vector<int> s = slotSquares(e.edge);
+    s.push_back(e.xLow);
+    s.push_back(e.xHigh);
+    add(2, s);
+  }
+  for (int group = 3; group < kPhasedGroupCount; ++group)
+    for (int i = 0; i < kPhasedGroups[static_cast<size_t>(group)].instances; ++i)
+      add(group, slotSquares(kLineGroupSlots[group - 3][i]));
+
+  // Ties: the symmetries that map the first instance onto its own squares
+  // permute its digits; indices related by such a permutation share one
+  // parameter.
+  uint32_t parameterOffset = 0, tableOffset = 0;
+  for (int group = 0; group < kPhasedGroupCount; ++group) {
+    const PhasedGroup& pg = kPhasedGroups[static_cast<size_t>(group)];
+    const int n = pg.size;
+    std::vector<std::vector<int>> perms;  // perm[k] = digit that square k goes to
+    for (int s = 0; s < 8; ++s) {
+      std::vector<int> perm(static_cast<size_t>(n), -1);
+      bool ok = true;
+      for (int k = 0; k < n && ok; ++k) {
+        const int image = symmetricSquare(s, pg.squares[static_cast<size_t>(k)]);
+        const auto* end = pg.squares.begin() + n;
+        const auto* at = std::find(pg.squares.begin(), end, image);
+        if (at == end) ok = false;
+        else perm[static_cast<size_t>(k)] = static_cast<int>(at - pg.squares.begin());
+      }
+      if (ok) perms.push_back(perm);
+    }
+    GroupTies& t = g.ties[static_cast<size_t>(group)];
+    const int entries = kPow3[n];
+    t.parameterOf.assign(static_cast<size_t>(entries), UINT32_MAX);
+    for (int index = 0; index < entries; ++index) {
+      if (t.parameterOf[static_cast<size_t>(index)] != UINT32_MAX) continue;
+      const uint32_t parameter = t.count++;
+      for (const auto& perm : perms) {
+        int image = 0;
+        for (int k = 0; k < n; ++k)
+          image += index / kPow3[k] % 3 * kPow3[perm[static_cast<size_t>(k)]];
+        t.parameterOf[static_cast<size_t>(image)] = parameter;
+      }
+    }
+    g.parameterOffset[static_cast<size_t>(group)] = parameterOffset;
+    g.tableOffset[static_cast<size_t>(group)] = tableOffset;
+    parameterOffset += t.count;
+    tableOffset += static_cast<uint32_t>(entries);
+  }
+  g.mobilityParameter = parameterOffset;
+  g.discParameter = parameterOffset + 2 * kPhasedMobilityEntries;
+  g.biasParameter = g.discParameter + kPhasedDiscEntries;
+  g.parameters = g.biasParameter + 1;
+  g.mobilityTable = tableOffset;
+  g.discTable = tableOffset + 2 * kPhasedMobilityEntries;
+  g.biasTable = g.discTable + kPhasedDiscEntries;
+  g.tableEntries = g.biasTable + 1;
+  for (int size = 1; size <= 10; ++size) {
+    auto& v = g.swapped[static_cast<size_t>(size)];
+    v.resize(static_cast<size_t>(kPow3[size]));
+    for (int i = 0; i < kPow3[size]; ++i) v[static_cast<size_t>(i)] = static_cast<uint32_t>(swapDigits(i, size));
+  }
+  return g;
+}
+
+const Geometry& geometry() {
+  static const Geometry g = buildGeometry();
+  return g;
+}
+
+// Legal moves of `own` against `opp` (bitboards, a1 = bit 0).
+uint64_t legalMoves(uint64_t own, uint64_t opp) {
+  const uint64_t empty = ~(own | opp);
+  uint64_t moves = 0;
+  // Shifts by 1 (along rows), 8 (along columns), 7 and 9 (diagonals); runs
+  // of the opponent's discs along rows and diagonals stay off columns a and
+  // h, so no run wraps round the board's side.
+  struct Dir {
+    int shift;
+    uint64_t mask;
+  };
+  const Dir dirs[4] = {{1, opp & 0x7e7e7e7e7e7e7e7eULL}, {8, opp}, {7, opp & 0x7e7e7e7e7e7e7e7eULL},
+                       {9, opp & 0x7e7e7e7e7e7e7e7eULL}};
+  for (const Dir& d : dirs) {
+    uint64_t t = d.mask & (own << d.shift);
+    t |= d.mask & (t << d.shift);
+    t |= d.mask & (t << d.shift);
+    t |= d.mask & (t << d.shift);
+    t |= d.mask & (t << d.shift);
+    t |= d.mask & (t << d.shift);
+    moves |= empty & (t << d.shift);
+    t = d.mask & (own >> d.shift);
+    t |= d.mask & (t >> d.shift);
+    t |= d.mask & (t >> d.shift);
+    t |= d.mask & (t >> d.shift);
+    t |= d.mask & (t >> d.shift);
+    t |= d.mask & (t >> d.shift);
+    moves |= empty & (t >> d.shift);
+  }
+  return moves;
+}
+
+// White's and Black's discs of each row index (digit c = column c).
+struct RowBits {
+  uint8_t white, black;
+};
+const std::array<RowBits, 6561>& rowBits() {
+  static const std::array<RowBits, 6561> table = [] {
+    std::array<RowBits, 6561> t{};
+    for (int i = 0; i < 6561; ++i)
+      for (int c = 0; c < 8; ++c) {
+        const int d = i / kPow3[c] % 3;
+        if (d == kWhite) t[static_cast<size_t>(i)].white |= static_cast<uint8_t>(1u << c);
+        if (d == kBlack) t[static_cast<size_t>(i)].black |= static_cast<uint8_t>(1u << c);
+      }
+    return t;
+  }();
+  return table;
+}
+
+int32_t roundedPoints(int32_t value64ths) {
+  // 3.2 points per disc: points = value / 64 * 3.2 = value / 20.
+  return value64ths >= 0 ? (value64ths + 10) / 20 : -((-value64ths + 10) / 20);
+}
+
+}  // namespace
+
+std::vector<int> phasedInstanceSquares(int instance) {
+  return geometry().instanceSquares[static_cast<size_t>(instance)];
+}
+int phasedGroupOfInstance(int instance) { return geometry().instanceGroup[static_cast<size_t>(instance)]; }
+size_t phasedTableEntries() { return geometry().tableEntries; }
+size_t phasedParameterCount() { return geometry().parameters; }
+
+int phasedActiveParameters(uint64_t own, uint64_t opp, uint32_t features,
+                           std::array<uint32_t, kPhasedMaxActive>& out) {
+  const Geometry& g = geometry();
+  int n = 0;
+  for (int i = 0; i < kPhasedInstanceCount; ++i) {
+    const auto& squares = g.instanceSquares[static_cast<size_t>(i)];
+    int index = 0;
+    for (size_t k = 0; k < squares.size(); ++k) {
+      const uint64_t bit = uint64_t{1} << squares[k];
+      index += ((own & bit) ? 1 : (opp & bit) ? 2 : 0) * kPow3[k];
+    }
+    const int group = g.instanceGroup[static_cast<size_t>(i)];
+    out[static_cast<size_t>(n++)] = g.parameterOffset[static_cast<size_t>(group)] +
+                                   g.ties[static_cast<size_t>(group)].parameterOf[static_cast<size_t>(index)];
+  }
+  if (features & kPhasedFeatureMobility) {
+    const int mine = std::min(std::popcount(legalMoves(own, opp)), kPhasedMobilityEntries - 1);
+    const int theirs = std::min(std::popcount(legalMoves(opp, own)), kPhasedMobilityEntries - 1);
+    out[static_cast<size_t>(n++)] = g.mobilityParameter + static_cast<uint32_t>(mine);
+    out[static_cast<size_t>(n++)] = g.mobilityParameter + kPhasedMobilityEntries + static_cast<uint32_t>(theirs);
+  }
+  if (features & kPhasedFeatureDiscs)
+    out[static_cast<size_t>(n++)] = g.discParameter + static_cast<uint32_t>(std::popcount(own));
+  if (features & kPhasedFeatureBias) out[static_cast<size_t>(n++)] = g.biasParameter;
+  return n;
+}
+
+int32_t phasedPlainValue(const PhasedWeights& weights, uint64_t own, uint64_t opp) {
+  std::array<uint32_t, kPhasedMaxActive> active{};
+  const int n = phasedActiveParameters(own, opp, weights.features, active);
+  const int empties = 64 - std::popcount(own | opp);
+  const int16_t* p = weights.phase(std::min(empties / weights.phaseWidth, weights.phaseCount - 1));
+  int32_t sum = 0;
+  for (int i = 0; i < n; ++i) sum += p[active[static_cast<size_t>(i)]];
+  return sum;
+}
+
+PhasedModel::PhasedModel(const PhasedWeights& weights) : weights_(weights) {
+  const Geometry& g = geometry();
+  const size_t perPhase = g.tableEntries;
+  data_.reset(new int16_t[2 * static_cast<size_t>(weights.phaseCount) * perPhase]);
+  for (int colour = 0; colour < 2; ++colour) {
+    for (int phase = 0; phase < weights.phaseCount; ++phase) {
+      int16_t* t = data_.get() + (static_cast<size_t>(colour) * static_cast<size_t>(weights.phaseCount) +
+                                  static_cast<size_t>(phase)) * perPhase;
+      const int16_t* p = weights.phase(phase);
+      for (int group = 0; group < kPhasedGroupCount; ++group) {
+        const int n = kPhasedGroups[static_cast<size_t>(group)].size;
+        const auto& ties = g.ties[static_cast<size_t>(group)].parameterOf;
+        const auto& swap = g.swapped[static_cast<size_t>(n)];
+        int16_t* table = t + g.tableOffset[static_cast<size_t>(group)];
+        const int16_t* params = p + g.parameterOffset[static_cast<size_t>(group)];
+        for (int i = 0; i < kPow3[n]; ++i) {
+          // White to move: White's digit 1 is the mover's. Black to move:
+          // swap so that Black's digit 2 reads as the mover's 1.
+          const uint32_t index = colour == 0 ? static_cast<uint32_t>(i) : swap[static_cast<size_t>(i)];
+          table[i] = params[ties[index]];
+        }
+      }
+      const bool mobility = weights.features & kPhasedFeatureMobility;
+      const bool discs = weights.features & kPhasedFeatureDiscs;
+      const bool bias = weights.features & kPhasedFeatureBias;
+      for (int i = 0; i < 2 * kPhasedMobilityEntries; ++i)
+        t[g.mobilityTable + static_cast<uint32_t>(i)] = mobility ? p[g.mobilityParameter + static_cast<uint32_t>(i)] : 0;
+      for (int i = 0; i < kPhasedDiscEntries; ++i)
+        t[g.discTable + static_cast<uint32_t>(i)] = discs ? p[g.discParameter + static_cast<uint32_t>(i)] : 0;
+      t[g.biasTable] = bias ? p[g.biasParameter] : 0;
+    }
+  }
+  for (int colour = 0; colour < 2; ++colour)
+    for (int empties = 0; empties <= 60; ++empties) {
+      const int phase = std::min(empties / weights.phaseWidth, weights.phaseCount - 1);
+      tableOffset_[static_cast<size_t>(colour)][static_cast<size_t>(empties)] =
+          (static_cast<size_t>(colour) * static_cast<size_t>(weights.phaseCount) + static_cast<size_t>(phase)) *
+          perPhase;
+    }
+}
+
+int phasedScore(const PhasedModel& model, const Position& position) {
+  const Geometry& g = geometry();
+  const bool whiteToMove = position.sideToMove == kWhite;
+  const int16_t* t = model.tables(position.sideToMove, 64 - position.discs);
+  const uint16_t* L = position.lines;
+  const int16_t* c3 = t + g.tableOffset[0];
+  const int16_t* c25 = t + g.tableOffset[1];
+  const int16_t* e2x = t + g.tableOffset[2];
+  const int16_t* l2 = t + g.tableOffset[3];
+  const int16_t* l3 = t + g.tableOffset[4];
+  const int16_t* l4 = t + g.tableOffset[5];
+  const int16_t* d8 = t + g.tableOffset[6];
+  const int16_t* d7 = t + g.tableOffset[7];
+  const int16_t* d6 = t + g.tableOffset[8];
+  const int16_t* d5 = t + g.tableOffset[9];
+  const int16_t* d4 = t + g.tableOffset[10];
+
+  int32_t sum = c3[L[48]] + c3[L[49]] + c3[L[50]] + c3[L[51]];
+  sum += c25[cornerFiveLow[L[1]] + 243 * cornerFiveLow[L[2]]] +
+         c25[cornerFiveHigh[L[1]] + 243 * cornerFiveHigh[L[2]]] +
+         c25[cornerFiveLow[L[8]] + 243 * cornerFiveLow[L[7]]] +
+         c25[cornerFiveHigh[L[8]] + 243 * cornerFiveHigh[L[7]]] +
+         c25[cornerFiveLow[L[10]] + 243 * cornerFiveLow[L[11]]] +
+         c25[cornerFiveHigh[L[10]] + 243 * cornerFiveHigh[L[11]]] +
+         c25[cornerFiveLow[L[17]] + 243 * cornerFiveLow[L[16]]] +
+         c25[cornerFiveHigh[L[17]] + 243 * cornerFiveHigh[L[16]]];
+  const XSquareEntry& diag = XSquareInfo[L[25]];      // b2 low, g7 high
+  const XSquareEntry& antiDiag = XSquareInfo[L[40]];  // b7 low, g2 high
+  sum += e2x[L[1] + diag.nearLow + 3 * antiDiag.nearHigh] +
+         e2x[L[8] + antiDiag.nearLow + 3 * diag.nearHigh] +
+         e2x[L[10] + diag.nearLow + 3 * antiDiag.nearLow] +
+         e2x[L[17] + antiDiag.nearHigh + 3 * diag.nearHigh];
+  sum += l2[L[2]] + l2[L[7]] + l2[L[11]] + l2[L[16]];
+  sum += l3[L[3]] + l3[L[6]] + l3[L[12]] + l3[L[15]];
+  sum += l4[L[4]] + l4[L[5]] + l4[L[13]] + l4[L[14]];
+  sum += d8[L[25]] + d8[L[40]];
+  sum += d7[L[24]] + d7[L[26]] + d7[L[39]] + d7[L[41]];
+  sum += d6[L[23]] + d6[L[27]] + d6[L[38]] + d6[L[42]];
+  sum += d5[L[22]] + d5[L[28]] + d5[L[37]] + d5[L[43]];
+  sum += d4[L[21]] + d4[L[29]] + d4[L[36]] + d4[L[44]];
+
+  const uint32_t features = model.features();
+  if (features & (kPhasedFeatureMobility | kPhasedFeatureDiscs)) {
+    const int moverDiscs = whiteToMove ? position.whiteDiscs() : position.blackDiscs;
+    sum += t[g.discTable + static_cast<uint32_t>(moverDiscs)];
+    if (features & kPhasedFeatureMobility) {
+      const auto& rows = rowBits();
+      uint64_t white = 0, black = 0;
+      for (int r = 0; r < 8; ++r) {
+        const RowBits& b = rows[L[1 + r]];
+        white |= uint64_t{b.white} << (8 * r);
+        black |= uint64_t{b.black} << (8 * r);
+      }
+      const uint64_t own = whiteToMove ? white : black;
+      const uint64_t opp = whiteToMove ? black : white;
+      const int mine = std::min(std::popcount(legalMoves(own, opp)), kPhasedMobilityEntries - 1);
+      const int theirs = std::min(std::popcount(legalMoves(opp, own)), kPhasedMobilityEntries - 1);
+      sum += t[g.mobilityTable + static_cast<uint32_t>(mine)] +
+             t[g.mobilityTable + kPhasedMobilityEntries + static_cast<uint32_t>(theirs)];
+    }
+  }
+  sum += t[g.biasTable];
+  const int32_t points = roundedPoints(sum);
+  return whiteToMove ? points : -points;
+}
+
+// ---------------------------------------------------------------------------
+// The loaded model. Models are kept until exit, so a search that read the
+// pointer before a reload still reads valid tables.
+
+namespace {
+std::atomic<const PhasedModel*> loadedModel{nullptr};
+std::mutex keptModelsMutex;
+std::vector<std::shared_ptr<const PhasedModel>>& keptModels() {
+  static std::vector<std::shared_ptr<const PhasedModel>> kept;
+  return kept;
+}
+}  // namespace
+
+const PhasedModel* phasedModel() { return loadedModel.load(std::memory_order_acquire); }
+
+void setPhasedModel(std::shared_ptr<const PhasedModel> model) {
+  std::lock_guard<std::mutex> lock(keptModelsMutex);
+  const PhasedModel* raw = model.get();
+  if (model) keptModels().push_back(std::move(model));
+  loadedModel.store(raw, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------
+// The file.
+
+namespace {
+
+constexpr char kMagic[8] = {'V', 'A', 'N', 'T', 'E', 'L', 'P', 'M'};
+constexpr uint16_t kVersion = 1;
+// A file larger than this is not one of ours.
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+uint32_t crc32(std::span<const uint8_t> bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+void putVarint(std::vector<uint8_t>& out, uint32_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<uint8_t>(v));
+}
+
+struct Reader {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+  bool take(size_t n) {
+    if (bytes.size() - at < n) return false;
+    at += n;
+    return true;
+  }
+  bool u8(uint32_t& v) {
+    if (!take(1)) return false;
+    v = bytes[at - 1];
+    return true;
+  }
+  bool u16(uint32_t& v) {
+    if (!take(2)) return false;
+    v = bytes[at - 2] | uint32_t{bytes[at - 1]} << 8;
+    return true;
+  }
+  bool u32(uint32_t& v) {
+    uint32_t lo = 0, hi = 0;
+    if (!u16(lo) || !u16(hi)) return false;
+    v = lo | hi << 16;
+    return true;
+  }
+  bool varint(uint32_t& v) {
+    v = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+      uint32_t b = 0;
+      if (!u8(b)) return false;
+      if (shift == 28 && (b & 0x70)) return false;  // more than 32 bits
+      v |= (b & 0x7F) << shift;
+      if (!(b & 0x80)) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+std::vector<uint8_t> encodePhasedWeights(const PhasedWeights& weights) {
+  std::vector<uint8_t> out(kMagic, kMagic + 8);
+  put16(out, kVersion);
+  put16(out, static_cast<uint32_t>(weights.phaseCount));
+  put16(out, static_cast<uint32_t>(weights.phaseWidth));
+  put16(out, kPhasedGroupCount);
+  for (const PhasedGroup& group : kPhasedGroups) {
+    out.push_back(static_cast<uint8_t>(group.size));
+    out.push_back(static_cast<uint8_t>(group.instances));
+    for (int k = 0; k < group.size; ++k) out.push_back(group.squares[static_cast<size_t>(k)]);
+  }
+  put32(out, weights.features);
+  put32(out, static_cast<uint32_t>(phasedParameterCount()));
+  const size_t lengthAt = out.size();
+  put32(out, 0);
+  const size_t payloadStart = out.size();
+  // Runs of zeros are one even token (2 x (run - 1)); any other value is an
+  // odd token (2 x zigzag(value) - 1).
+  const std::vector<int16_t>& p = weights.parameters;
+  for (size_t i = 0; i < p.size();) {
+    if (p[i] == 0) {
+      size_t run = 1;
+      while (i + run < p.size() && p[i + run] == 0) ++run;
+      putVarint(out, static_cast<uint32_t>(2 * (run - 1)));
+      i += run;
+    } else {
+      const int32_t v = p[i];
+      const uint32_t zigzag = v > 0 ? static_cast<uint32_t>(2 * v - 1) : static_cast<uint32_t>(-2 * v);
+      putVarint(out, 2 * zigzag + 1);
+      ++i;
+    }
+  }
+  const uint32_t length = static_cast<uint32_t>(out.size() - payloadStart);
+  for (int k = 0; k < 4; ++k) out[lengthAt + static_cast<size_t>(k)] = static_cast<uint8_t>(length >> (8 * k));
+  put32(out, crc32(out));
+  return out;
+}
+
+bool decodePhasedWeights(std::span<const uint8_t> bytes, PhasedWeights& out, std::string& reason) {
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 8) != 0) {
+    reason = "not a phased evaluation file";
+    return false;
+  }
+  if (bytes.size() < 12) {
+    reason = "the file is truncated";
+    return false;
+  }
+  const uint32_t stored = bytes[bytes.size() - 4] | uint32_t{bytes[bytes.size() - 3]} << 8 |
+                          uint32_t{bytes[bytes.size() - 2]} << 16 | uint32_t{bytes[bytes.size() - 1]} << 24;
+  Reader r{bytes.first(bytes.size() - 4), 8};
+  uint32_t version = 0, phaseCount = 0, phaseWidth = 0, groups = 0;
+  if (!r.u16(version)) {
+    reason = "the file is truncated";
+    return false;
+  }
+  if (version != kVersion) {
+    reason = "version " + std::to_string(version) + " is not supported (this program reads version " +
+             std::to_string(kVersion) + ")";
+    return false;
+  }
+  if (crc32(bytes.first(bytes.size() - 4)) != stored) {
+    reason = "the checksum does not match (damaged or truncated file)";
+    return false;
+  }
+  if (!r.u16(phaseCount) || !r.u16(phaseWidth) || !r.u16(groups)) {
+    reason = "the file is truncated";
+    return false;
+  }
+  if (phaseCount < 1 || phaseCount > 61 || phaseWidth < 1 || phaseWidth > 61 ||
+      phaseCount * phaseWidth < 61) {
+    reason = "phases do not cover the game (" + std::to_string(phaseCount) + " of width " +
+             std::to_string(phaseWidth) + ")";
+    return false;
+  }
+  if (groups != kPhasedGroupCount) {
+    reason = "a different pattern set (" + std::to_string(groups) + " groups)";
+    return false;
+  }
+  for (const PhasedGroup& group : kPhasedGroups) {
+    uint32_t size = 0, instances = 0;
+    if (!r.u8(size) || !r.u8(instances)) {
+      reason = "the file is truncated";
+      return false;
+    }
+    bool same = size == static_cast<uint32_t>(group.size) && instances == static_cast<uint32_t>(group.instances);
+    for (uint32_t k = 0; k < size && same; ++k) {
+      uint32_t square = 0;
+      if (!r.u8(square)) {
+        reason = "the file is truncated";
+        return false;
+      }
+      same = square == group.squares[k];
+    }
+    if (!same) {
+      reason = std::string("a different pattern set (group ") + group.name + ")";
+      return false;
+    }
+  }
+  uint32_t features = 0, parameters = 0, length = 0;
+  if (!r.u32(features) || !r.u32(parameters) || !r.u32(length)) {
+    reason = "the file is truncated";
+    return false;
+  }
+  if ((features & ~kPhasedAllFeatures) != 0) {
+    reason = "unknown features";
+    return false;
+  }
+  if (parameters != phasedParameterCount()) {
+    reason = "a different pattern set (" + std::to_string(parameters) + " parameters per phase)";
+    return false;
+  }
+  if (r.bytes.size() - r.at != length) {
+    reason = "the weights take " + std::to_string(r.bytes.size() - r.at) + " bytes, not " +
+             std::to_string(length);
+    return false;
+  }
+  PhasedWeights w;
+  w.phaseCount = static_cast<int>(phaseCount);
+  w.phaseWidth = static_cast<int>(phaseWidth);
+  w.features = features;
+  const size_t total = static_cast<size_t>(phaseCount) * parameters;
+  w.parameters.reserve(total);
+  while (r.at < r.bytes.size()) {
+    uint32_t token = 0;
+    if (!r.varint(token)) {
+      reason = "damaged weights";
+      return false;
+    }
+    if ((token & 1) == 0) {
+      const size_t run = static_cast<size_t>(token / 2) + 1;
+      if (total - w.parameters.size() < run) {
+        reason = "too many weights";
+        return false;
+      }
+      w.parameters.insert(w.parameters.end(), run, 0);
+    } else {
+      const uint32_t zigzag = token / 2;
+      const int32_t v = (zigzag & 1) ? static_cast<int32_t>((zigzag + 1) / 2) : -static_cast<int32_t>(zigzag / 2);
+      if (v < INT16_MIN || v > INT16_MAX || v == 0 || w.parameters.size() >= total) {
+        reason = "damaged weights";
+        return false;
+      }
+      w.parameters.push_back(static_cast<int16_t>(v));
+    }
+  }
+  if (w.parameters.size() != total) {
+    reason = "too few weights (" + std::to_string(w.parameters.size()) + " of " + std::to_string(total) + ")";
+    return false;
+  }
+  out = std::move(w);
+  return true;
+}
+
+bool loadPhasedModel(const std::string& path, std::string& error) {
+  FileReadError readError;
+  auto bytes = readWholeFile(path, kMaxFileBytes, &readError);
+  if (!bytes) {
+    error = readError.message.empty() ? path + ": cannot be read" : readError.message;
+    return false;
+  }
+  PhasedWeights weights;
+  std::string reason;
+  if (!decodePhasedWeights(*bytes, weights, reason)) {
+    error = path + ": " + reason;
+    return false;
+  }
+  setPhasedModel(std::make_shared<const PhasedModel>(weights));
+  return true;
+}
+
+bool writePhasedWeights(const std::string& path, const PhasedWeights& weights, std::string& error) {
+  const std::vector<uint8_t> bytes = encodePhasedWeights(weights);
+  return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                             &error);
+}
+
+}  // namespace vantel
