@@ -55,11 +55,13 @@ int usage() {
       "                   [--solve-empties E] [--solve-at E[,E...]] [--solver engine|tool]\n"
       "                   [--min-discs N] [--every K]\n"
       "                   [--first G] [--count N] [--jobs N] [--weights FILE.pwa]\n"
-      "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--depth D] [--margin DISCS]\n"
+      "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--model FILE.vpe] [--depth D]\n"
+      "                    [--margin DISCS]\n"
       "                    [--max-moves N] [--max-entries N] [--max-seconds S]\n"
-      "  vantel-train openings --out outBoards.txt [--weights FILE.pwa] [--count N]\n"
+      "  vantel-train openings --out outBoards.txt [--weights FILE.pwa] [--model FILE.vpe] [--count N]\n"
       "                    [--depth D] [--balance DISCS] [--seed S]\n"
       "  vantel-train expert-book --wthor DIR --years Y --out bookn3.vtl [--weights FILE.pwa]\n"
+      "                    [--model FILE.vpe]\n"
       "                    [--depth D] [--margin DISCS] [--max-entries N] [--max-moves N]\n"
       "                    [--min-games N] [--min-leaf-moves N] [--game-weight K]\n"
       "  vantel-train book-follow --book FILE --wthor DIR --years Y\n"
@@ -109,6 +111,24 @@ bool loadWeights(const std::string& path) {
     return false;
   }
   averageDerivedStages();
+  return true;
+}
+
+// The classic weights of --weights and, with --model FILE.vpe, the phased
+// model, which the searches of the book and opening commands then use.
+bool loadEvaluation(const Args& args) {
+  if (!loadWeights(args.get("--weights"))) return false;
+  const std::string model = args.get("--model");
+  if (model.empty()) {
+    setPhasedModel(nullptr);
+    setSearchEvalModel(kEvalModelClassic);
+    return true;
+  }
+  if (std::string error; !loadPhasedModel(model, error)) {
+    std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
+    return false;
+  }
+  setSearchEvalModel(kEvalModelPhased);
   return true;
 }
 
@@ -308,15 +328,9 @@ int runPhasedFit(const Args& args) {
 
 int runAccuracy(const Args& args) {
   if (args.files.empty()) return usage();
-  if (!loadWeights(args.get("--weights"))) return 1;
+  if (!loadEvaluation(args)) return 1;
   EvalContext context;
-  if (const std::string model = args.get("--model"); !model.empty()) {
-    if (std::string error; !loadPhasedModel(model, error)) {
-      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
-      return 1;
-    }
-    context.evalModel = kEvalModelPhased;
-  }
+  if (!args.get("--model").empty()) context.evalModel = kEvalModelPhased;
   bool exactOnly = args.flags.count("--exact-only") > 0;
   long holdout = args.number("--holdout", 0);
   std::vector<TrainRecord> records;
@@ -387,7 +401,7 @@ int runAccuracy(const Args& args) {
 int runBook(const Args& args) {
   std::string out = args.get("--out");
   if (out.empty()) return usage();
-  if (!loadWeights(args.get("--weights"))) return 1;
+  if (!loadEvaluation(args)) return 1;
   BookBuildOptions o;
   o.depth = static_cast<int>(args.number("--depth", o.depth));
   o.margin = std::strtod(args.get("--margin", "2").c_str(), nullptr);
@@ -400,7 +414,7 @@ int runBook(const Args& args) {
 int runOpenings(const Args& args) {
   std::string out = args.get("--out");
   if (out.empty()) return usage();
-  if (!loadWeights(args.get("--weights"))) return 1;
+  if (!loadEvaluation(args)) return 1;
   OpeningListOptions o;
   o.count = static_cast<int>(args.number("--count", o.count));
   o.depth = static_cast<int>(args.number("--depth", o.depth));
@@ -480,7 +494,7 @@ int runExpertBook(const Args& args) {
   const std::string out = args.get("--out");
   std::vector<ExpertGame> games;
   if (out.empty() || !readGames(args, games)) return usage();
-  if (!loadWeights(args.get("--weights"))) return 1;
+  if (!loadEvaluation(args)) return 1;
   ExpertBookOptions o;
   o.depth = static_cast<int>(args.number("--depth", o.depth));
   o.margin = std::strtod(args.get("--margin", "4").c_str(), nullptr);

@@ -2,6 +2,7 @@
 #include "tools/train/opening_tools.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,11 @@ Searcher& searcher() {
   return s;
 }
 
+std::atomic<int> searchEvalModel{0};
+
 }  // namespace
+
+void setSearchEvalModel(int model) { searchEvalModel.store(model); }
 
 double searchValueDiscs(const GameBoard& board, int depth, int* move) {
   Searcher& s = searcher();
@@ -46,6 +51,7 @@ double searchValueDiscs(const GameBoard& board, int depth, int* move) {
   host.settings.endgameDepth = 0;
   host.settings.timeDependent = 0;
   host.settings.showSearchInfo = 0;
+  host.evalModel = searchEvalModel.load();
   int side = board[64];
   if (move) *move = kNoMoveSquare;
   if (countLegalMoves(board, side) == 0) {

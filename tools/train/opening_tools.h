@@ -14,6 +14,8 @@ namespace vantel::train {
 // the computer-move driver; returns the value in discs from White's side, and
 // the move found in `move` when given (kNoMoveSquare when the side cannot move).
 double searchValueDiscs(const GameBoard& board, int depth, int* move = nullptr);
+// The evaluation model of those searches (kEvalModelClassic by default).
+void setSearchEvalModel(int model);
 
 // The exact final margin from White's side (empties to the winner) of
 // `board` by the engine's endgame solver, as the Level menu's "&Perfect"

@@ -60,8 +60,10 @@ Rows buildRows(const std::vector<TrainRecord>& records, const PhasedFitOptions& 
 }
 
 // One phase: rows of empties [lo, hi] and their neighbours.
-void fitPhase(const Rows& rows, const PhasedFitOptions& options, int lo, int hi, int16_t* out,
-              double& rms) {
+// `x` holds the starting point (a neighbouring phase's solution, which is
+// close) and receives the solution.
+void fitPhase(const Rows& rows, const PhasedFitOptions& options, int lo, int hi, std::vector<double>& x,
+              int16_t* out, double& rms) {
   const size_t n = phasedParameterCount();
   struct Row {
     uint32_t index;
@@ -78,12 +80,16 @@ void fitPhase(const Rows& rows, const PhasedFitOptions& options, int lo, int hi,
   const int stride = rows.stride;
   auto rowParams = [&](uint32_t k) { return rows.active.data() + static_cast<size_t>(k) * static_cast<size_t>(stride); };
 
-  std::vector<double> x(n, 0.0), r(n, 0.0), z(n), p(n), q(n), diag(n, options.lambda);
+  // r = b - (A'WA + lambda I) x for the starting x.
+  std::vector<double> r(n, 0.0), z(n), p(n), q(n), diag(n, options.lambda);
+  for (size_t i = 0; i < n; ++i) r[i] = -options.lambda * x[i];
   for (const Row& row : used) {
     const uint32_t* a = rowParams(row.index);
-    const double wy = row.weight * rows.target[row.index];
+    double v = 0;
+    for (int j = 0; j < stride; ++j) v += x[a[j]];
+    const double wResidual = row.weight * (rows.target[row.index] - v);
     for (int j = 0; j < stride; ++j) {
-      r[a[j]] += wy;
+      r[a[j]] += wResidual;
       diag[a[j]] += row.weight;
     }
   }
@@ -144,14 +150,17 @@ PhasedWeights fitPhased(const std::vector<TrainRecord>& records, const PhasedFit
   w.features = options.features;
   w.parameters.assign(static_cast<size_t>(w.phaseCount) * phasedParameterCount(), 0);
   const Rows rows = buildRows(records, options);
-  std::atomic<int> next{0};
   std::mutex printMutex;
-  auto work = [&] {
-    for (int phase; (phase = next.fetch_add(1)) < w.phaseCount;) {
+  // Each thread fits a run of consecutive phases, each phase starting from
+  // the solution of the one before it.
+  const int threads = std::clamp(options.threads, 1, w.phaseCount);
+  auto work = [&](int first, int last) {
+    std::vector<double> x(phasedParameterCount(), 0.0);
+    for (int phase = first; phase <= last; ++phase) {
       const int lo = phase * w.phaseWidth;
       const int hi = phase == w.phaseCount - 1 ? 60 : lo + w.phaseWidth - 1;
       double rms = 0;
-      fitPhase(rows, options, lo, hi, w.phase(phase), rms);
+      fitPhase(rows, options, lo, hi, x, w.phase(phase), rms);
       if (options.verbose) {
         std::lock_guard<std::mutex> lock(printMutex);
         std::fprintf(stderr, "phase %d (empties %d-%d): training rms %.3f discs\n", phase, lo, hi, rms);
@@ -159,7 +168,8 @@ PhasedWeights fitPhased(const std::vector<TrainRecord>& records, const PhasedFit
     }
   };
   std::vector<std::thread> pool;
-  for (int t = 0; t < std::max(1, options.threads); ++t) pool.emplace_back(work);
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back(work, t * w.phaseCount / threads, (t + 1) * w.phaseCount / threads - 1);
   for (auto& t : pool) t.join();
   return w;
 }
