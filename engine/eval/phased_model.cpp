@@ -232,36 +232,32 @@ const Geometry& geometry() {
   return g;
 }
 
-// Legal moves of `own` against `opp` (bitboards, a1 = bit 0).
+// Legal moves of `own` against `opp` (bitboards, a1 = bit 0). Per
+// direction: the opponent's discs next to one of ours, extended along the
+// direction one step, then two at a time (runs of up to six), shifted onto
+// an empty square. Runs along rows and diagonals stay off columns a and h,
+// so none wraps round the board's side.
+template <int kShift>
+inline uint64_t movesAlong(uint64_t own, uint64_t opp, uint64_t empty) {
+  uint64_t t = opp & (own << kShift);
+  t |= opp & (t << kShift);
+  uint64_t pairs = opp & (opp << kShift);
+  t |= pairs & (t << (2 * kShift));
+  t |= pairs & (t << (2 * kShift));
+  uint64_t moves = empty & (t << kShift);
+  t = opp & (own >> kShift);
+  t |= opp & (t >> kShift);
+  pairs = opp & (opp >> kShift);
+  t |= pairs & (t >> (2 * kShift));
+  t |= pairs & (t >> (2 * kShift));
+  return moves | (empty & (t >> kShift));
+}
+
 uint64_t legalMoves(uint64_t own, uint64_t opp) {
   const uint64_t empty = ~(own | opp);
-  uint64_t moves = 0;
-  // Shifts by 1 (along rows), 8 (along columns), 7 and 9 (diagonals); runs
-  // of the opponent's discs along rows and diagonals stay off columns a and
-  // h, so no run wraps round the board's side.
-  struct Dir {
-    int shift;
-    uint64_t mask;
-  };
-  const Dir dirs[4] = {{1, opp & 0x7e7e7e7e7e7e7e7eULL}, {8, opp}, {7, opp & 0x7e7e7e7e7e7e7e7eULL},
-                       {9, opp & 0x7e7e7e7e7e7e7e7eULL}};
-  for (const Dir& d : dirs) {
-    uint64_t t = d.mask & (own << d.shift);
-    t |= d.mask & (t << d.shift);
-    t |= d.mask & (t << d.shift);
-    t |= d.mask & (t << d.shift);
-    t |= d.mask & (t << d.shift);
-    t |= d.mask & (t << d.shift);
-    moves |= empty & (t << d.shift);
-    t = d.mask & (own >> d.shift);
-    t |= d.mask & (t >> d.shift);
-    t |= d.mask & (t >> d.shift);
-    t |= d.mask & (t >> d.shift);
-    t |= d.mask & (t >> d.shift);
-    t |= d.mask & (t >> d.shift);
-    moves |= empty & (t >> d.shift);
-  }
-  return moves;
+  const uint64_t inner = opp & 0x7e7e7e7e7e7e7e7eULL;
+  return movesAlong<1>(own, inner, empty) | movesAlong<8>(own, opp, empty) |
+         movesAlong<7>(own, inner, empty) | movesAlong<9>(own, inner, empty);
 }
 
 // White's and Black's discs of each row index (digit c = column c).

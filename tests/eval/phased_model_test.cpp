@@ -123,6 +123,36 @@ TEST_F(PhasedModelTest, FastFormAgreesWithThePlainFormOnRandomGames) {
   }
 }
 
+// The features by themselves: weights of one disc per legal move of the
+// mover, a quarter disc per move of the opponent and two per disc of the
+// mover's, checked against the engine's own move generator.
+TEST_F(PhasedModelTest, FeaturesCountMovesAndDiscsAsTheRulesDo) {
+  PhasedWeights w = randomWeights(5);
+  std::fill(w.parameters.begin(), w.parameters.end(), int16_t{0});
+  const size_t features = phasedParameterCount() - 2 * kPhasedMobilityEntries - kPhasedDiscEntries - 1;
+  for (int phase = 0; phase < w.phaseCount; ++phase) {
+    int16_t* p = w.phase(phase) + features;
+    for (int i = 0; i < kPhasedMobilityEntries; ++i) {
+      p[i] = static_cast<int16_t>(64 * i);
+      p[kPhasedMobilityEntries + i] = static_cast<int16_t>(16 * i);
+    }
+    for (int i = 0; i < kPhasedDiscEntries; ++i) p[2 * kPhasedMobilityEntries + i] = static_cast<int16_t>(128 * i);
+  }
+  Random random;
+  random.seedRandom(6);
+  int checked = 0;
+  for (int game = 0; game < 20; ++game)
+    for (const GameStep& step : randomGame(random)) {
+      const int mover = step.board[64];
+      const uint64_t own = bitsOf(step.board, mover), opp = bitsOf(step.board, 3 - mover);
+      const int expected = 64 * countLegalMoves(step.board, mover) + 16 * countLegalMoves(step.board, 3 - mover) +
+                           128 * std::popcount(own);
+      ASSERT_EQ(phasedPlainValue(w, own, opp), expected) << boardToObf(step.board);
+      ++checked;
+    }
+  EXPECT_GT(checked, 1000);
+}
+
 TEST_F(PhasedModelTest, ValueDoesNotDependOnOrientationOrOnWhichColourIsToMove) {
   const PhasedWeights w = randomWeights(7);
   const PhasedModel model(w);
