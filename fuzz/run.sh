@@ -18,8 +18,9 @@ VANTEL_PACKAGES=(clang-14 libclang-rt-14-dev cmake ninja-build)
 vantel_install_missing
 
 build=build-fuzz
+launcher="$(vantel_launcher_options)"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+  cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 ${launcher:+"$launcher"} >/dev/null
 fi
 cmake --build "$build"
 
