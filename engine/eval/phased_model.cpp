@@ -8,10 +8,15 @@
 #include "engine/eval/phased_model.h"
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <bit>
 #include <cstring>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/file_io.h"
 #include "engine/board/game_board.h"
@@ -22,6 +27,25 @@ namespace vantel {
 namespace {
 
 constexpr int kPow3[11] = {1, 3, 9, 27, 81, 243, 729, 2187, 6561, 19683, 59049};
+
+// Offsets of the groups' direct tables inside a phase's tables, and of the
+// feature entries after them (checked against the geometry at start-up).
+constexpr uint32_t kTableOffsets[kPhasedGroupCount + 1] = {
+    0,
+    19683,
+    19683 + 59049,
+    19683 + 2 * 59049,
+    19683 + 2 * 59049 + 6561,
+    19683 + 2 * 59049 + 2 * 6561,
+    19683 + 2 * 59049 + 3 * 6561,
+    19683 + 2 * 59049 + 4 * 6561,
+    19683 + 2 * 59049 + 4 * 6561 + 2187,
+    19683 + 2 * 59049 + 4 * 6561 + 2187 + 729,
+    19683 + 2 * 59049 + 4 * 6561 + 2187 + 729 + 243,
+    19683 + 2 * 59049 + 4 * 6561 + 2187 + 729 + 243 + 81};
+constexpr uint32_t kMobilityTable = kTableOffsets[kPhasedGroupCount];
+constexpr uint32_t kDiscTable = kMobilityTable + 2 * kPhasedMobilityEntries;
+constexpr uint32_t kBiasTable = kDiscTable + kPhasedDiscEntries;
 
 int sq(int column, int row) { return column + 8 * row; }
 
@@ -215,6 +239,9 @@ Geometry buildGeometry() {
   g.discParameter = parameterOffset + 2 * kPhasedMobilityEntries;
   g.biasParameter = g.discParameter + kPhasedDiscEntries;
   g.parameters = g.biasParameter + 1;
+  for (int group = 0; group < kPhasedGroupCount; ++group)
+    assert(g.tableOffset[static_cast<size_t>(group)] == kTableOffsets[group]);
+  assert(tableOffset == kMobilityTable);
   g.mobilityTable = tableOffset;
   g.discTable = tableOffset + 2 * kPhasedMobilityEntries;
   g.biasTable = g.discTable + kPhasedDiscEntries;
@@ -260,23 +287,64 @@ uint64_t legalMoves(uint64_t own, uint64_t opp) {
          movesAlong<7>(own, inner, empty) | movesAlong<9>(own, inner, empty);
 }
 
+// The legal moves of both sides at once: with SSE2 (every x86-64 processor)
+// the two sides go through the same shifts in the two halves of a 128-bit
+// register; elsewhere one after the other.
+#if defined(__SSE2__)
+template <int kShift>
+inline __m128i movesAlongBoth(__m128i own, __m128i opp, __m128i empty) {
+  __m128i t = _mm_and_si128(opp, _mm_slli_epi64(own, kShift));
+  t = _mm_or_si128(t, _mm_and_si128(opp, _mm_slli_epi64(t, kShift)));
+  __m128i pairs = _mm_and_si128(opp, _mm_slli_epi64(opp, kShift));
+  t = _mm_or_si128(t, _mm_and_si128(pairs, _mm_slli_epi64(t, 2 * kShift)));
+  t = _mm_or_si128(t, _mm_and_si128(pairs, _mm_slli_epi64(t, 2 * kShift)));
+  const __m128i moves = _mm_and_si128(empty, _mm_slli_epi64(t, kShift));
+  t = _mm_and_si128(opp, _mm_srli_epi64(own, kShift));
+  t = _mm_or_si128(t, _mm_and_si128(opp, _mm_srli_epi64(t, kShift)));
+  pairs = _mm_and_si128(opp, _mm_srli_epi64(opp, kShift));
+  t = _mm_or_si128(t, _mm_and_si128(pairs, _mm_srli_epi64(t, 2 * kShift)));
+  t = _mm_or_si128(t, _mm_and_si128(pairs, _mm_srli_epi64(t, 2 * kShift)));
+  return _mm_or_si128(moves, _mm_and_si128(empty, _mm_srli_epi64(t, kShift)));
+}
+
+inline void bothMobilities(uint64_t own, uint64_t opp, int& mine, int& theirs) {
+  const __m128i a = _mm_set_epi64x(static_cast<int64_t>(opp), static_cast<int64_t>(own));
+  const __m128i b = _mm_set_epi64x(static_cast<int64_t>(own), static_cast<int64_t>(opp));
+  const __m128i empty = _mm_set1_epi64x(static_cast<int64_t>(~(own | opp)));
+  const __m128i inner = _mm_and_si128(b, _mm_set1_epi64x(0x7e7e7e7e7e7e7e7eLL));
+  const __m128i m = _mm_or_si128(_mm_or_si128(movesAlongBoth<1>(a, inner, empty), movesAlongBoth<8>(a, b, empty)),
+                                 _mm_or_si128(movesAlongBoth<7>(a, inner, empty), movesAlongBoth<9>(a, inner, empty)));
+  // Bit counts of both halves: bits summed in pairs, fours and bytes, then
+  // the eight bytes of each half by the sum of absolute differences.
+  __m128i c = _mm_sub_epi64(m, _mm_and_si128(_mm_srli_epi64(m, 1), _mm_set1_epi8(0x55)));
+  c = _mm_add_epi64(_mm_and_si128(c, _mm_set1_epi8(0x33)), _mm_and_si128(_mm_srli_epi64(c, 2), _mm_set1_epi8(0x33)));
+  c = _mm_and_si128(_mm_add_epi64(c, _mm_srli_epi64(c, 4)), _mm_set1_epi8(0x0f));
+  c = _mm_sad_epu8(c, _mm_setzero_si128());
+  mine = _mm_cvtsi128_si32(c);
+  theirs = _mm_cvtsi128_si32(_mm_unpackhi_epi64(c, c));
+}
+#else
+inline void bothMobilities(uint64_t own, uint64_t opp, int& mine, int& theirs) {
+  mine = std::popcount(legalMoves(own, opp));
+  theirs = std::popcount(legalMoves(opp, own));
+}
+#endif
+
 // White's and Black's discs of each row index (digit c = column c).
 struct RowBits {
   uint8_t white, black;
 };
-const std::array<RowBits, 6561>& rowBits() {
-  static const std::array<RowBits, 6561> table = [] {
-    std::array<RowBits, 6561> t{};
-    for (int i = 0; i < 6561; ++i)
-      for (int c = 0; c < 8; ++c) {
-        const int d = i / kPow3[c] % 3;
-        if (d == kWhite) t[static_cast<size_t>(i)].white |= static_cast<uint8_t>(1u << c);
-        if (d == kBlack) t[static_cast<size_t>(i)].black |= static_cast<uint8_t>(1u << c);
-      }
-    return t;
-  }();
-  return table;
+constexpr std::array<RowBits, 6561> buildRowBits() {
+  std::array<RowBits, 6561> t{};
+  for (int i = 0; i < 6561; ++i)
+    for (int c = 0, p = 1; c < 8; ++c, p *= 3) {
+      const int d = i / p % 3;
+      if (d == kWhite) t[static_cast<size_t>(i)].white |= static_cast<uint8_t>(1u << c);
+      if (d == kBlack) t[static_cast<size_t>(i)].black |= static_cast<uint8_t>(1u << c);
+    }
+  return t;
 }
+constexpr std::array<RowBits, 6561> rowBitsTable = buildRowBits();
 
 int32_t roundedPoints(int32_t value64ths) {
   // 3.2 points per disc: points = value / 64 * 3.2 = value / 20.
@@ -371,21 +439,20 @@ PhasedModel::PhasedModel(const PhasedWeights& weights) : weights_(weights) {
 }
 
 int phasedScore(const PhasedModel& model, const Position& position) {
-  const Geometry& g = geometry();
   const bool whiteToMove = position.sideToMove == kWhite;
   const int16_t* t = model.tables(position.sideToMove, 64 - position.discs);
   const uint16_t* L = position.lines;
-  const int16_t* c3 = t + g.tableOffset[0];
-  const int16_t* c25 = t + g.tableOffset[1];
-  const int16_t* e2x = t + g.tableOffset[2];
-  const int16_t* l2 = t + g.tableOffset[3];
-  const int16_t* l3 = t + g.tableOffset[4];
-  const int16_t* l4 = t + g.tableOffset[5];
-  const int16_t* d8 = t + g.tableOffset[6];
-  const int16_t* d7 = t + g.tableOffset[7];
-  const int16_t* d6 = t + g.tableOffset[8];
-  const int16_t* d5 = t + g.tableOffset[9];
-  const int16_t* d4 = t + g.tableOffset[10];
+  const int16_t* c3 = t + kTableOffsets[0];
+  const int16_t* c25 = t + kTableOffsets[1];
+  const int16_t* e2x = t + kTableOffsets[2];
+  const int16_t* l2 = t + kTableOffsets[3];
+  const int16_t* l3 = t + kTableOffsets[4];
+  const int16_t* l4 = t + kTableOffsets[5];
+  const int16_t* d8 = t + kTableOffsets[6];
+  const int16_t* d7 = t + kTableOffsets[7];
+  const int16_t* d6 = t + kTableOffsets[8];
+  const int16_t* d5 = t + kTableOffsets[9];
+  const int16_t* d4 = t + kTableOffsets[10];
 
   int32_t sum = c3[L[48]] + c3[L[49]] + c3[L[50]] + c3[L[51]];
   sum += c25[cornerFiveLow[L[1]] + 243 * cornerFiveLow[L[2]]] +
@@ -414,9 +481,9 @@ int phasedScore(const PhasedModel& model, const Position& position) {
   const uint32_t features = model.features();
   if (features & (kPhasedFeatureMobility | kPhasedFeatureDiscs)) {
     const int moverDiscs = whiteToMove ? position.whiteDiscs() : position.blackDiscs;
-    sum += t[g.discTable + static_cast<uint32_t>(moverDiscs)];
+    sum += t[kDiscTable + static_cast<uint32_t>(moverDiscs)];
     if (features & kPhasedFeatureMobility) {
-      const auto& rows = rowBits();
+      const auto& rows = rowBitsTable;
       uint64_t white = 0, black = 0;
       for (int r = 0; r < 8; ++r) {
         const RowBits& b = rows[L[1 + r]];
@@ -425,13 +492,15 @@ int phasedScore(const PhasedModel& model, const Position& position) {
       }
       const uint64_t own = whiteToMove ? white : black;
       const uint64_t opp = whiteToMove ? black : white;
-      const int mine = std::min(std::popcount(legalMoves(own, opp)), kPhasedMobilityEntries - 1);
-      const int theirs = std::min(std::popcount(legalMoves(opp, own)), kPhasedMobilityEntries - 1);
-      sum += t[g.mobilityTable + static_cast<uint32_t>(mine)] +
-             t[g.mobilityTable + kPhasedMobilityEntries + static_cast<uint32_t>(theirs)];
+      int mine = 0, theirs = 0;
+      bothMobilities(own, opp, mine, theirs);
+      mine = std::min(mine, kPhasedMobilityEntries - 1);
+      theirs = std::min(theirs, kPhasedMobilityEntries - 1);
+      sum += t[kMobilityTable + static_cast<uint32_t>(mine)] +
+             t[kMobilityTable + kPhasedMobilityEntries + static_cast<uint32_t>(theirs)];
     }
   }
-  sum += t[g.biasTable];
+  sum += t[kBiasTable];
   const int32_t points = roundedPoints(sum);
   return whiteToMove ? points : -points;
 }
