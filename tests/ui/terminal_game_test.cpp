@@ -20,6 +20,7 @@ class TerminalGameTest : public ::testing::Test {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
   }
   struct Run {

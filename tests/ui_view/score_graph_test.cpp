@@ -163,6 +163,7 @@ class QuickScore : public ::testing::Test {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
   }
 };
@@ -187,7 +188,7 @@ TEST_F(QuickScore, TheEndOfAGameIsExact) {
   for (const Case& c : cases) {
     auto board = parseBoardText(c.obf);
     ASSERT_TRUE(board.has_value()) << c.obf;
-    const ScorePoint p = quickScore(*board);
+    const ScorePoint p = quickScore(*board, kEvalModelClassic);
     EXPECT_EQ(p.kind, ScoreKind::Exact) << c.obf;
     EXPECT_DOUBLE_EQ(p.discs, c.blackMargin) << c.obf;
   }
@@ -233,7 +234,7 @@ TEST_F(QuickScore, ExactSolvesAgreeWithAPlainMinimaxNearTheEnd) {
       const int s = legal[random() % legal.size()];
       applyMove(s % 8, s / 8, b, nullptr);
     }
-    const ScorePoint p = quickScore(b);
+    const ScorePoint p = quickScore(b, kEvalModelClassic);
     ASSERT_EQ(p.kind, ScoreKind::Exact);
     EXPECT_DOUBLE_EQ(p.discs, minimax(b)) << boardToObf(b);
     ++checked;
@@ -243,7 +244,7 @@ TEST_F(QuickScore, ExactSolvesAgreeWithAPlainMinimaxNearTheEnd) {
 
 TEST_F(QuickScore, TheMiddleGameGetsAQuickLook) {
   GameBoard b = initialBoard();
-  const ScorePoint p = quickScore(b);
+  const ScorePoint p = quickScore(b, kEvalModelClassic);
   EXPECT_EQ(p.kind, ScoreKind::Quick);
   EXPECT_GE(p.discs, -64);
   EXPECT_LE(p.discs, 64);
