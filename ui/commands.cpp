@@ -238,9 +238,12 @@ void App::chooseEvalModel(int model) {
 void App::reportPhasedModel(const std::string& error) {
   phasedModelError_ = error;
   markEvalModel();
-  if (evalModelChoice(preferences) != kEvalModelPhased || phasedModel() != nullptr) return;
-  // After what the box already shows (the start of the game).
-  std::string text = windowOpen_ ? platform_.panelText(ids::kInfoBox) : std::string();
+  if (!windowOpen_ || evalModelChoice(preferences) != kEvalModelPhased || phasedModel() != nullptr)
+    return;
+  // Below the texts of the start ("The Game Begins.", a loaded game's
+  // comment), which the first refresh shows now rather than over the notice.
+  refreshPanel();
+  std::string text = platform_.panelText(ids::kInfoBox);
   if (!text.empty()) text += "\r\n";
   showInfoText(text + phasedModelMissingText(error));
 }
