@@ -8,6 +8,7 @@
 #include "engine/book/book.h"
 #include "engine/eval/pattern_tables.h"
 #include "engine/eval/pattern_weights.h"
+#include "engine/eval/phased_model.h"
 
 namespace vantel {
 
@@ -39,6 +40,8 @@ EngineInitResult initEngine(const EngineInitOptions& options) {
     }
     averageDerivedStages();
   }
+  if (!options.phasedModelPath.empty())
+    loadPhasedModel(resolveDataFile(options.phasedModelPath), result.phasedModelError);
   return result;
 }
 

@@ -69,6 +69,7 @@ struct ThinkJob {
   Settings settings{};
   uint64_t generation = 0;  // the game's generation when the job started
   int searchThreads = 1;    // Brain > Search Threads when the job started
+  int evalModel = 0;        // the evaluation model in force when the job started
 };
 
 // Entry points of subsystems outside the game flow, wired by the program.
@@ -151,6 +152,17 @@ class App : public WindowHandler {
   void updateBoardSizeItems();
   // A dialog template at the current size.
   DialogTemplate atScale(DialogTemplate dialog) const;
+
+  // --- Evaluation model ----------------------------------------------------
+  // The model the engine is given now (kEvalModelClassic or
+  // kEvalModelPhased): Brain > Evaluation's choice, the classic tables while
+  // no phased model is loaded.
+  int evalModelInForce() const;
+  // The start-up's word on the phased model's file, once the engine's tables
+  // are built: `error` is empty when it loaded, else the load's reason. The
+  // menu marks the model in force; when the phased model is chosen but not
+  // loaded, the information box says that the classic tables serve instead.
+  void reportPhasedModel(const std::string& error);
 
   // --- Game flow ---------------------------------------------------------
   void resetGame();
@@ -381,6 +393,10 @@ class App : public WindowHandler {
   // notice is still shown.
   void clearThinkingNotice();
   void applyLevel(int id);
+  // Brain > Evaluation: keeps the choice in the preferences; the phased
+  // model while none is loaded is refused with the reason.
+  void chooseEvalModel(int model);
+  void markEvalModel();
 
   Platform& platform_;
   std::unique_ptr<EngineContext> engine_;
@@ -408,6 +424,9 @@ class App : public WindowHandler {
 
   // The notice that the preferences file is left alone has been shown.
   bool preferencesNoticeShown_ = false;
+  // Why the phased model's file was not loaded at start-up (empty when it
+  // was, or before the start-up said).
+  std::string phasedModelError_;
 
   // Drawing, panel and input state.
   int halfSpeedCounter_ = 0;

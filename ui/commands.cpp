@@ -5,10 +5,12 @@
 // the computer thinks.
 #include <array>
 
+#include "engine/eval/phased_model.h"
 #include "engine/search/driver.h"
 #include "engine/search/transposition_table.h"
 #include "platform/board_scale.h"
 #include "ui/app.h"
+#include "ui/eval_model_choice.h"
 #include "ui/ids.h"
 #include "ui/search_threads.h"
 
@@ -23,7 +25,8 @@ constexpr std::array<uint8_t, 8> kTimeMinutes{{1, 2, 5, 15, 30, 0, 3, 10}};
 // thread.
 bool usesEngineTables(int id) {
   return (id >= ids::kTableSizeFirst && id <= ids::kClearTable) ||
-         (id >= ids::kEngineFirst && id <= ids::kEngineLast) || id == ids::kClearTableHidden ||
+         (id >= ids::kEngineFirst && id <= ids::kEngineLast) ||
+         (id >= ids::kEvaluationFirst && id <= ids::kEvaluationLast) || id == ids::kClearTableHidden ||
          id == ids::kPerft || id == ids::kComputerPlaysOn || id == ids::kTournament ||
          id == ids::kLearning || id == ids::kSolvePositions || id == ids::kExportLearned;
 }
@@ -175,6 +178,10 @@ bool App::dispatchCommand(int id) {
     updatePlayerNames();
     return true;
   }
+  if (id >= ids::kEvaluationFirst && id <= ids::kEvaluationLast) {
+    chooseEvalModel(evalModelOfItem(id));
+    return true;
+  }
   if (id >= ids::kBoardSizeFirst && id <= ids::kBoardSizeLast) {
     // Remembered at once, so that the next start shows the same size; a
     // size that does not fit the screen is refused.
@@ -202,6 +209,43 @@ bool App::dispatchCommand(int id) {
   if (recordCommand(id) || dialogCommand(id) || developCommand(id)) return true;
   if (hooks.command) return hooks.command(id);
   return false;
+}
+
+int App::evalModelInForce() const { return ::vantel::evalModelInForce(evalModelChoice(preferences)); }
+
+void App::markEvalModel() {
+  const int inForce = evalModelInForce();
+  for (int model : {kEvalModelClassic, kEvalModelPhased})
+    checkMenuItem(evalModelItem(model), model == inForce);
+}
+
+void App::chooseEvalModel(int model) {
+  if (model == kEvalModelPhased && phasedModel() == nullptr) {
+    showInfoText(phasedModelMissingText(phasedModelError_));
+    markEvalModel();  // the mark stays on the classic tables
+    return;
+  }
+  const int before = evalModelInForce();
+  setEvalModelChoice(preferences, model);
+  savePreferences();
+  markEvalModel();
+  if (evalModelInForce() == before) return;
+  // The table's scores and the graph's quick looks belong to the other model.
+  engine().table.clearTable();
+  scoreGraph.forgetQuickLooks();
+}
+
+void App::reportPhasedModel(const std::string& error) {
+  phasedModelError_ = error;
+  markEvalModel();
+  if (!windowOpen_ || evalModelChoice(preferences) != kEvalModelPhased || phasedModel() != nullptr)
+    return;
+  // Below the texts of the start ("The Game Begins.", a loaded game's
+  // comment), which the first refresh shows now rather than over the notice.
+  refreshPanel();
+  std::string text = platform_.panelText(ids::kInfoBox);
+  if (!text.empty()) text += "\r\n";
+  showInfoText(text + phasedModelMissingText(error));
 }
 
 void App::onCommand(int id) {

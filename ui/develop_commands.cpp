@@ -24,6 +24,7 @@ void onPlayedOnMove(void* context) { static_cast<App*>(context)->moveApplied(); 
 void App::evaluateBoardReport() {
   if (!windowEngine_) windowEngine_ = std::make_unique<EngineContext>();
   windowEngine_->eval.engineKind = settings.EngineKind;
+  windowEngine_->eval.evalModel = evalModelInForce();
   evaluationReport(*windowEngine_, game, game.board);
 }
 
@@ -34,6 +35,7 @@ void App::computerPlaysOn() {
     SearchHost host;
     host.settings = settings;
     host.game = &game;
+    host.evalModel = evalModelInForce();
     // Each move is shown as it is played: the window thread runs the whole
     // game without returning to the message loop.
     host.redrawBoard = [this] {

@@ -82,6 +82,10 @@ constexpr int kBoardSizeLast = 3103;
 // Brain > Search Threads: 1, 2, 4, 8, All Cores (ui/search_threads.h).
 constexpr int kSearchThreadsFirst = 3210;
 constexpr int kSearchThreadsLast = 3214;
+// Brain > Evaluation: 3220 + kEvalModelClassic ("Classic Tables") or
+// kEvalModelPhased ("Phased Patterns") (ui/eval_model_choice.h).
+constexpr int kEvaluationFirst = 3220;
+constexpr int kEvaluationLast = 3221;
 // Options "Show Score Graph" (the program's own commands: 3110..3129).
 constexpr int kShowScoreGraph = 3110;
 

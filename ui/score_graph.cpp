@@ -31,6 +31,16 @@ bool ScoreGraph::sync(const GameBoard& startBoard, const MoveList& moves) {
   return changed;
 }
 
+void ScoreGraph::forgetQuickLooks() {
+  bool forgot = false;
+  for (ScorePoint& p : points_) {
+    if (p.kind != ScoreKind::Quick) continue;
+    p = {};
+    forgot = true;
+  }
+  if (forgot) ++revision_;
+}
+
 void ScoreGraph::clear() {
   points_.fill({});
   ++revision_;
@@ -82,28 +92,29 @@ int solveExactly(const GameBoard& board) {
   return bestOverMoves(board, [](const GameBoard& next) { return solveExactly(next); });
 }
 
-// Black's margin in evaluation points (3.2 per disc): the pattern score, or
-// the final result once the game is over.
-int staticBlackPoints(const GameBoard& board) {
+// Black's margin in evaluation points (3.2 per disc): the score of the
+// context's evaluation model, or the final result once the game is over.
+int staticBlackPoints(const GameBoard& board, const EvalContext& context) {
   if (isGameOver(board)) return finalBlackMargin(board) * 32 / 10;
   Position position;
   buildPosition(position, board);
-  return -patternScore(position);
+  return -modelScore(position, context);
 }
 
-int searchBlackPoints(const GameBoard& board, int depth) {
-  if (depth == 0 || isGameOver(board)) return staticBlackPoints(board);
+int searchBlackPoints(const GameBoard& board, int depth, const EvalContext& context) {
+  if (depth == 0 || isGameOver(board)) return staticBlackPoints(board, context);
   GameBoard mover = board;
   // A side without a move passes (a set-up position may start that way).
   if (countLegalMoves(mover, mover.sideToMove()) == 0)
     mover[64] = static_cast<uint8_t>(opponent(mover.sideToMove()));
-  return bestOverMoves(
-      mover, [depth](const GameBoard& next) { return searchBlackPoints(next, depth - 1); });
+  return bestOverMoves(mover, [depth, &context](const GameBoard& next) {
+    return searchBlackPoints(next, depth - 1, context);
+  });
 }
 
 }  // namespace
 
-ScorePoint quickScore(const GameBoard& board) {
+ScorePoint quickScore(const GameBoard& board, int evalModel) {
   const DiscCount d = countDiscs(board);
   if (isGameOver(board) || 64 - d.white - d.black <= kQuickExactEmpties) {
     GameBoard mover = board;
@@ -112,7 +123,10 @@ ScorePoint quickScore(const GameBoard& board) {
     return {static_cast<double>(solveExactly(mover)), ScoreKind::Exact};
   }
   // An evaluation may promise more than the 64 discs a game can be won by.
-  return {std::clamp(searchBlackPoints(board, 2) * 0.3125, -64.0, 64.0), ScoreKind::Quick};
+  EvalContext context;
+  context.evalModel = evalModel;
+  return {std::clamp(searchBlackPoints(board, 2, context) * 0.3125, -64.0, 64.0),
+          ScoreKind::Quick};
 }
 
 void outlineRect(Canvas& canvas, const PixelRect& r, int width, Rgb colour) {

@@ -42,6 +42,9 @@ class ScoreGraph {
   bool sync(const GameBoard& startBoard, const MoveList& moves);
   // Forgets every value.
   void clear();
+  // Forgets the quick looks (the evaluation model changed); the searched and
+  // exact values stay.
+  void forgetQuickLooks();
 
   // Moves of the line last synced.
   int moveCount() const { return count_; }
@@ -73,10 +76,12 @@ class ScoreGraph {
 // The graph's own look at a position, for moves the computer did not
 // search: the exact result when the game is over or at most
 // kQuickExactEmpties squares are empty, otherwise a two-ply search over the
-// static pattern evaluation. Reads only the board and the read-only
-// evaluation tables, so it may run while the computer thinks.
+// static evaluation of `evalModel` (kEvalModelClassic or kEvalModelPhased;
+// the classic tables while no phased model is loaded). Reads only the board
+// and the read-only evaluation tables, so it may run while the computer
+// thinks.
 constexpr int kQuickExactEmpties = 6;
-ScorePoint quickScore(const GameBoard& board);
+ScorePoint quickScore(const GameBoard& board, int evalModel);
 
 // A frame of `width` pixels inside the rectangle's edges, drawn as filled
 // bars (the board's keyboard cursor and the graph's marks).

@@ -64,7 +64,8 @@ void App::scoreGraphStep() {
   for (int i = 0; i < kQuickLooksPerTick; ++i) {
     const int k = scoreGraph.firstMissing();
     if (k == 0) break;
-    const ScorePoint p = quickScore(replayRecordedMoves(game.startBoard, game.moves, k));
+    const ScorePoint p =
+        quickScore(replayRecordedMoves(game.startBoard, game.moves, k), evalModelInForce());
     scoreGraph.set(k, p.discs, p.kind);
   }
   if (!graphDrawnShown_ || graphDrawnRevision_ != scoreGraph.revision() ||

@@ -53,6 +53,7 @@ void App::startThinking(ThinkKind kind) {
   job.newGameBoard = game.newGameBoard;
   job.settings = settings;
   job.searchThreads = searchThreadsOfChoice(searchThreadsChoice(preferences));
+  job.evalModel = evalModelInForce();
   job.generation = generation_;
   jobGeneration_ = generation_;
   jobGame_->thinkKind = kind;
@@ -190,6 +191,7 @@ int App::runDriver(const ThinkJob& job) {
   SearchHost host;
   host.settings = job.settings;
   host.searchThreads = job.searchThreads;
+  host.evalModel = job.evalModel;
   host.game = &game;
   // Redraws go to the window thread with the next event.
   host.redrawBoard = [this] { redrawRequested_ = 1; };

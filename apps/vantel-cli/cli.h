@@ -25,6 +25,10 @@ struct CliRegistration {
   explicit CliRegistration(CliCommand command) { commandRegistry().push_back(std::move(command)); }
 };
 
+// What an option parser made of the argument it was offered: not one of its
+// options, taken (with its value), or taken but wrong (the parser says why).
+enum class OptionParse { NotMine, Taken, Bad };
+
 // Prints "usage: vantel-cli <usage>" for the command to stderr; returns 2.
 int usageError(const std::string& commandName, const std::string& why = {});
 // Prints a one-line runtime error to stderr; returns 1.

@@ -34,6 +34,7 @@ int runApplyLearned(const std::vector<std::string>& args) {
   // (stages 0..2 of the new image come from it) and gradienE.val.
   EngineInitOptions init;
   init.bookPath.clear();
+  init.phasedModelPath.clear();
   setArchiveReportStream(nullptr);  // the one error line below says it
   EngineInitResult loaded = initEngine(init);
   if (!loaded.errors.empty())

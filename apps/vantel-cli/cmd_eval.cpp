@@ -1,19 +1,23 @@
-// vantel-cli eval [--engine main|greedy|random] [--weights FILE.pwa] POSITION:
-// the static evaluation of a position as the Develop menu's "Evaluate Board"
-// shows it ("Evaluation: %.2f", White's view, score x 0.3125 discs).
+// vantel-cli eval [--engine main|greedy|random] [--weights FILE.pwa]
+// [--eval classic|phased] [--eval-file FILE.vpe] POSITION: the static
+// evaluation of a position as the Develop menu's "Evaluate Board" shows it
+// ("Evaluation: %.2f", White's view, score x 0.3125 discs), by the classic
+// tables or the phased model (eval_model_option.h).
 //
-// Without --weights the weights come from "Pattern.pwa" in the working
-// directory (or the shipped data folder), like the program at start-up. An
-// archive that cannot be loaded is reported on stderr and the evaluation goes
-// on with zero weights, as the program does.
+// Without --weights the classic weights come from "Pattern.pwa" in the
+// working directory (or the shipped data folder), like the program at
+// start-up. An archive that cannot be loaded is reported on stderr and the
+// evaluation goes on with zero weights, as the program does.
 #include <cstdio>
 
 #include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/eval_model_option.h"
 #include "base/file_io.h"
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_weights.h"
+#include "engine/eval/phased_model.h"
 #include "engine/eval/weight_archive.h"
 
 namespace vantel::cli {
@@ -26,7 +30,12 @@ int runEval(const std::vector<std::string>& args) {
   std::string weightsFile;
   bool weightsGiven = false;
   std::string positionText;
+  EvalModelOptions evalOptions;
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string optionError;
+    const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
+    if (eval == OptionParse::Bad) return usageError(kName, optionError);
+    if (eval == OptionParse::Taken) continue;
     const std::string& a = args[i];
     if (a == "--engine" || a == "--weights") {
       if (i + 1 >= args.size()) return usageError(kName, a + " needs a value");
@@ -53,6 +62,8 @@ int runEval(const std::vector<std::string>& args) {
     }
   }
   if (positionText.empty()) return usageError(kName, "POSITION is missing");
+  if (const std::string conflict = evalModelConflict(evalOptions); !conflict.empty())
+    return usageError(kName, conflict);
   std::string error;
   const auto board = parseBoardText(positionText, &error);
   if (!board) return usageError(kName, "bad POSITION: " + error);
@@ -62,7 +73,10 @@ int runEval(const std::vector<std::string>& args) {
   EngineInitOptions options;
   options.bookPath.clear();
   options.weightsPath.clear();
-  initEngine(options);
+  options.phasedModelPath = defaultPhasedModelPath(evalOptions);
+  const EngineInitResult init = initEngine(options);
+  int model = kEvalModelClassic;
+  if (!chooseEvalModel(evalOptions, init.phasedModelError, model)) return kExitRuntime;
   const std::string archive = weightsGiven ? weightsFile : resolveDataFile("Pattern.pwa");
   if (loadPatternWeights(archive) != 1) {
     std::fprintf(stderr,
@@ -76,6 +90,7 @@ int runEval(const std::vector<std::string>& args) {
   buildPosition(position, *board);
   EvalContext context;
   context.engineKind = engine;
+  context.evalModel = model;
   context.random.seedRandom(1);
   const int score = evaluate(position, context);
   std::printf("Evaluation: %.2f\n", score * 0.3125);
@@ -83,7 +98,8 @@ int runEval(const std::vector<std::string>& args) {
 }
 
 CliRegistration reg{{kName,
-                     "eval [--engine main|greedy|random] [--weights FILE.pwa] POSITION\n"
+                     "eval [--engine main|greedy|random] [--weights FILE.pwa] "
+                     "[--eval classic|phased] [--eval-file FILE.vpe] POSITION\n"
                      "    static evaluation of an OBF POSITION (discs, White's view)",
                      runEval}};
 

@@ -272,7 +272,9 @@ int runGtp(const std::vector<std::string>& args) {
       return usageError(kGtpName, "unknown argument '" + a + "'");
     }
   }
-  engine.player.start(options);
+  if (const std::string conflict = evalModelConflict(options.eval); !conflict.empty())
+    return usageError(kGtpName, conflict);
+  if (!engine.player.start(options)) return kExitRuntime;
   if (minutes >= 0) engine.settings.timeLimitMinutes = static_cast<uint8_t>(minutes);
   engine.clear();
 
@@ -291,7 +293,8 @@ int runGtp(const std::vector<std::string>& args) {
 CliRegistration reg{
     {kGtpName,
      "gtp [--level ID] [--time-limit MIN] [--engine main|greedy|random] "
-     "[--weights FILE.pwa] [--book FILE|--no-book] [--threads N]   play as a GTP engine",
+     "[--weights FILE.pwa] [--book FILE|--no-book] [--threads N] [--eval classic|phased] "
+     "[--eval-file FILE.vpe]   play as a GTP engine",
      runGtp}};
 
 }  // namespace

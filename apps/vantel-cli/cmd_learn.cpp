@@ -55,6 +55,7 @@ int runLearn(const std::vector<std::string>& args) {
   EngineInitOptions init;
   init.bookPath.clear();
   init.weightsPath.clear();
+  init.phasedModelPath.clear();
   initEngine(init);
 
   int pass = 0;

@@ -107,9 +107,12 @@ std::string hintNote(const ComputerMoveResult& result, int side) {
 
 class NboardSession {
  public:
-  explicit NboardSession(const EngineOptions& options) {
-    player_.start(options);
+  // Starts the engine; false when it cannot play as asked (the phased model
+  // named on the command line did not load).
+  bool start(const EngineOptions& options) {
+    if (!player_.start(options)) return false;
     setGame(GgfGame{});
+    return true;
   }
 
   // Carries out one line; returns false on "quit".
@@ -354,7 +357,10 @@ int runNboard(const std::vector<std::string>& args) {
     if (taken == OptionParse::NotMine)
       return usageError(kNboardName, "unknown argument '" + args[i] + "'");
   }
-  NboardSession session(options);
+  if (const std::string conflict = evalModelConflict(options.eval); !conflict.empty())
+    return usageError(kNboardName, conflict);
+  NboardSession session;
+  if (!session.start(options)) return kExitRuntime;
   std::string line;
   for (LineRead read; (read = readBoundedLine(std::cin, line, kLineLimit)) != LineRead::End;) {
     if (read == LineRead::TooLong) {

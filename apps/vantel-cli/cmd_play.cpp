@@ -1,10 +1,12 @@
-// vantel-cli play [--level ID] [--computer black|white|both|none]: a game in
-// the terminal through the program's game flow, moves typed as squares.
+// vantel-cli play [--level ID] [--computer black|white|both|none]
+// [--eval classic|phased] [--eval-file FILE.vpe]: a game in the terminal
+// through the program's game flow, moves typed as squares.
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/eval_model_option.h"
 #include "apps/vantel-cli/terminal_game.h"
 #include "base/file_io.h"
 #include "engine/book/openings.h"
@@ -34,7 +36,12 @@ int levelItemFor(const std::string& text) {
 
 int runPlay(const std::vector<std::string>& args) {
   TerminalGameOptions options;
+  EvalModelOptions evalOptions;
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string optionError;
+    const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
+    if (eval == OptionParse::Bad) return usageError("play", optionError);
+    if (eval == OptionParse::Taken) continue;
     const std::string& a = args[i];
     if ((a == "--level" || a == "--computer") && i + 1 >= args.size())
       return usageError("play", a + " needs a value");
@@ -59,17 +66,23 @@ int runPlay(const std::vector<std::string>& args) {
       return usageError("play", "unknown argument '" + a + "'");
     }
   }
-  EngineInitResult init = initEngine();
+  if (const std::string conflict = evalModelConflict(evalOptions); !conflict.empty())
+    return usageError("play", conflict);
+  EngineInitOptions initOptions;
+  initOptions.phasedModelPath = defaultPhasedModelPath(evalOptions);
+  EngineInitResult init = initEngine(initOptions);
   for (const std::string& message : init.errors)
     std::fprintf(stderr, "vantel-cli: %s (playing on without it)\n", message.c_str());
+  if (!chooseEvalModel(evalOptions, init.phasedModelError, options.evalModel)) return kExitRuntime;
   loadOpenings(openingNames(), resolveDataFile(kOpeningsFileName));
   return runTerminalGame(options, std::cin, std::cout, std::cerr);
 }
 
 CliRegistration reg{
     {"play",
-     "play [--level ID] [--computer black|white|both|none]   a game in the terminal; type moves "
-     "such as f5, quit to stop (level: 51..60 or a depth, default 59 = 16 ply; computer: white)",
+     "play [--level ID] [--computer black|white|both|none] [--eval classic|phased] "
+     "[--eval-file FILE.vpe]   a game in the terminal; type moves such as f5, quit to stop "
+     "(level: 51..60 or a depth, default 59 = 16 ply; computer: white)",
      runPlay}};
 
 }  // namespace

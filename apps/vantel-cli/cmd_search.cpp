@@ -1,14 +1,17 @@
 // vantel-cli search (--level ID | --depth D) [--time-limit MIN] [--tt K]
-// [--threads N] POSITION: runs the computer-move driver at a Level menu item (51..60) or a
-// raw midgame depth and prints the final search report.
+// [--threads N] [--eval classic|phased] [--eval-file FILE.vpe] POSITION: runs
+// the computer-move driver at a Level menu item (51..60) or a raw midgame
+// depth and prints the final search report.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/eval_model_option.h"
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
 #include "engine/engine_context.h"
+#include "engine/eval/phased_model.h"
 #include "engine/search/driver.h"
 #include "engine/search/parallel_search.h"
 
@@ -36,7 +39,12 @@ int runSearch(const std::vector<std::string>& args) {
   int sizeIndex = Settings{}.ttSizeIndex;
   int threads = defaultSearchThreads();
   std::string positionText;
+  EvalModelOptions evalOptions;
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string optionError;
+    const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
+    if (eval == OptionParse::Bad) return usageError(kSearchName, optionError);
+    if (eval == OptionParse::Taken) continue;
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "--level") {
@@ -76,15 +84,21 @@ int runSearch(const std::vector<std::string>& args) {
     return usageError(kSearchName, "give exactly one of --level and --depth");
   }
   if (positionText.empty()) return usageError(kSearchName, "POSITION is missing");
+  if (const std::string conflict = evalModelConflict(evalOptions); !conflict.empty())
+    return usageError(kSearchName, conflict);
   std::string error;
   auto board = parseBoardText(positionText, &error);
   if (!board) return usageError(kSearchName, "bad POSITION: " + error);
 
   EngineInitOptions options;
   options.bookPath.clear();
-  for (const std::string& e : initEngine(options).errors) {
+  options.phasedModelPath = defaultPhasedModelPath(evalOptions);
+  const EngineInitResult init = initEngine(options);
+  for (const std::string& e : init.errors) {
     std::fprintf(stderr, "vantel-cli: %s (searching with zero weights)\n", e.c_str());
   }
+  int model = kEvalModelClassic;
+  if (!chooseEvalModel(evalOptions, init.phasedModelError, model)) return kExitRuntime;
   auto ctx = std::make_unique<EngineContext>();
   if (!ctx->table.allocateTable(sizeIndex)) {
     std::fprintf(stderr, "vantel-cli: %s (using 4 MB)\n", kTableAllocationErrorText);
@@ -98,6 +112,7 @@ int runSearch(const std::vector<std::string>& args) {
   host.settings.showSearchInfo = 1;
   host.settings.ttSizeIndex = sizeIndex;
   host.searchThreads = threads;
+  host.evalModel = model;
   if (level != 0) {
     applyLevel(host.settings, level);
   } else {
@@ -121,7 +136,8 @@ int runSearch(const std::vector<std::string>& args) {
 
 CliRegistration reg{
     {kSearchName,
-     "search (--level ID | --depth D) [--time-limit MIN] [--tt K] [--threads N] POSITION   "
+     "search (--level ID | --depth D) [--time-limit MIN] [--tt K] [--threads N] "
+     "[--eval classic|phased] [--eval-file FILE.vpe] POSITION   "
      "search like the computer's move and print the final report",
      runSearch}};
 

@@ -1,8 +1,9 @@
-// vantel-cli solve [--win-loss] [--tt K] [--threads N] FILE|-: solves OBF positions, one per
-// line, exactly as the Level menu's "&Perfect" (or "&Win/Loss") does, and
-// prints per position "NUMBER MOVE SCORE NODES MS", then
-// "total NODES MS NODES_PER_SECOND". Lines are read as strict OBF (an OBF
-// file's annotations after "; " are skipped); the first line that is not
+// vantel-cli solve [--win-loss] [--tt K] [--threads N] [--eval classic|phased]
+// [--eval-file FILE.vpe] FILE|-: solves OBF positions, one per line, exactly
+// as the Level menu's "&Perfect" (or "&Win/Loss") does (the evaluation model
+// orders the moves), and prints per position "NUMBER MOVE SCORE NODES MS",
+// then "total NODES MS NODES_PER_SECOND". Lines are read as strict OBF (an
+// OBF file's annotations after "; " are skipped); the first line that is not
 // stops the command with a message naming the line.
 #include <chrono>
 #include <cstdio>
@@ -12,11 +13,13 @@
 #include <string>
 
 #include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/eval_model_option.h"
 #include "apps/vantel-cli/line_reader.h"
 #include "base/portable_io.h"
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
 #include "engine/engine_context.h"
+#include "engine/eval/phased_model.h"
 #include "engine/search/driver.h"
 #include "engine/search/parallel_search.h"
 #include "engine/search/search_report.h"
@@ -51,7 +54,12 @@ int runSolve(const std::vector<std::string>& args) {
   int sizeIndex = Settings{}.ttSizeIndex;
   int threads = defaultSearchThreads();
   std::string input;
+  EvalModelOptions evalOptions;
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string optionError;
+    const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
+    if (eval == OptionParse::Bad) return usageError(kSolveName, optionError);
+    if (eval == OptionParse::Taken) continue;
     if (args[i] == "--win-loss") {
       winLoss = true;
     } else if (args[i] == "--tt") {
@@ -71,6 +79,8 @@ int runSolve(const std::vector<std::string>& args) {
     }
   }
   if (input.empty()) return usageError(kSolveName, "FILE (or - for standard input) is missing");
+  if (const std::string conflict = evalModelConflict(evalOptions); !conflict.empty())
+    return usageError(kSolveName, conflict);
 
   std::ifstream file;
   std::istream* in = &std::cin;
@@ -82,9 +92,13 @@ int runSolve(const std::vector<std::string>& args) {
 
   EngineInitOptions options;
   options.bookPath.clear();
-  for (const std::string& error : initEngine(options).errors) {
+  options.phasedModelPath = defaultPhasedModelPath(evalOptions);
+  const EngineInitResult init = initEngine(options);
+  for (const std::string& error : init.errors) {
     std::fprintf(stderr, "vantel-cli: %s (searching with zero weights)\n", error.c_str());
   }
+  int model = kEvalModelClassic;
+  if (!chooseEvalModel(evalOptions, init.phasedModelError, model)) return kExitRuntime;
   auto ctx = std::make_unique<EngineContext>();
   if (!ctx->table.allocateTable(sizeIndex)) {
     std::fprintf(stderr, "vantel-cli: %s (using 4 MB)\n", kTableAllocationErrorText);
@@ -96,6 +110,7 @@ int runSolve(const std::vector<std::string>& args) {
   host.settings.ttSizeIndex = sizeIndex;
   host.game = game.get();
   host.searchThreads = threads;
+  host.evalModel = model;
 
   std::string line;
   int number = 0;
@@ -143,8 +158,9 @@ int runSolve(const std::vector<std::string>& args) {
 
 CliRegistration reg{
     {kSolveName,
-     "solve [--win-loss] [--tt K] [--threads N] FILE|-   solve OBF positions (one per line) "
-     "exactly or win/loss; prints NUMBER MOVE SCORE NODES MS",
+     "solve [--win-loss] [--tt K] [--threads N] [--eval classic|phased] [--eval-file FILE.vpe] "
+     "FILE|-   solve OBF positions (one per line) exactly or win/loss; prints NUMBER MOVE "
+     "SCORE NODES MS",
      runSolve}};
 
 }  // namespace

@@ -39,7 +39,10 @@ int runSolveSamples(const std::vector<std::string>& args) {
       return usageError("solve-samples", "unknown argument '" + a + "'");
     }
   }
-  EngineInitResult init = initEngine();
+  // A development tool of the classic tables: the phased model is not read.
+  EngineInitOptions initOptions;
+  initOptions.phasedModelPath.clear();
+  EngineInitResult init = initEngine(initOptions);
   for (const std::string& message : init.errors)
     std::fprintf(stderr, "vantel-cli: %s (solving on without it)\n", message.c_str());
   auto ctx = std::make_unique<EngineContext>();

@@ -39,6 +39,9 @@ bool parseBoundedInt(const std::string& s, int low, int high, int& out) {
 
 OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
                               EngineOptions& options, std::string& error) {
+  if (OptionParse eval = parseEvalModelOption(args, i, options.eval, error);
+      eval != OptionParse::NotMine)
+    return eval;
   const std::string& a = args[i];
   const bool hasValue = i + 1 < args.size();
   if (a == "--no-book") {
@@ -70,17 +73,20 @@ OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
   return OptionParse::Taken;
 }
 
-void EnginePlayer::start(const EngineOptions& options) {
+bool EnginePlayer::start(const EngineOptions& options) {
   useBook = options.useBook;
   threads = options.threads > 0 ? options.threads : defaultSearchThreads();
   EngineInitOptions init;
   if (!options.weights.empty()) init.weightsPath = options.weights;
   init.bookPath = useBook ? options.book : std::string();
-  for (const std::string& e : initEngine(init).errors)
-    std::fprintf(stderr, "vantel-cli: %s\n", e.c_str());
+  init.phasedModelPath = defaultPhasedModelPath(options.eval);
+  const EngineInitResult result = initEngine(init);
+  for (const std::string& e : result.errors) std::fprintf(stderr, "vantel-cli: %s\n", e.c_str());
+  if (!chooseEvalModel(options.eval, result.phasedModelError, evalModel)) return false;
   applyLevel(settings, options.level);
   if (!ctx->table.allocateTable(settings.ttSizeIndex))
     std::fprintf(stderr, "vantel-cli: %s\n", kTableAllocationErrorText);
+  return true;
 }
 
 ComputerMoveResult EnginePlayer::think(int side, const GameBoard& root, std::string* report) {
@@ -93,6 +99,7 @@ ComputerMoveResult EnginePlayer::think(int side, const GameBoard& root, std::str
   host.settings = settings;
   host.settings.EngineKind = engineKind;
   host.searchThreads = threads;
+  host.evalModel = evalModel;
   ctx->eval.engineKind = engineKind;
   if (useBook) {
     host.bookStep = [this](int colour, const GameBoard& bookRoot, int depthLimit) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/vantel-cli/cli.h"
+#include "apps/vantel-cli/eval_model_option.h"
 #include "engine/engine_context.h"
 #include "engine/game/current_game.h"
 #include "engine/search/driver.h"
@@ -20,16 +22,17 @@ struct EngineOptions {
   std::string book = "bookn3.vtl";
   bool useBook = true;
   int threads = 0;  // search threads; 0: all cores up to eight
+  EvalModelOptions eval;
 };
 
 // The usage text of the options below.
 inline constexpr const char* kEngineOptionsUsage =
-    "[--level ID] [--weights FILE.pwa] [--book FILE|--no-book] [--threads N]";
-
-enum class OptionParse { NotMine, Taken, Bad };
+    "[--level ID] [--weights FILE.pwa] [--book FILE|--no-book] [--threads N] "
+    "[--eval classic|phased] [--eval-file FILE.vpe]";
 
 // Takes the engine option at args[i] (--level ID, --weights FILE, --book
-// FILE, --no-book, --threads N), moving i past its value. Bad: `error` says why.
+// FILE, --no-book, --threads N, --eval MODEL, --eval-file FILE), moving i
+// past its value. Bad: `error` says why.
 OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
                               EngineOptions& options, std::string& error);
 
@@ -43,10 +46,14 @@ struct EnginePlayer {
   bool useBook = true;
   int engineKind = 0;
   int threads = 1;
+  int evalModel = 0;  // kEvalModelClassic or kEvalModelPhased
 
-  // Builds the engine's tables, loads the weights and the book (problems go
-  // to stderr), applies the level and allocates the transposition table.
-  void start(const EngineOptions& options);
+  // Builds the engine's tables, loads the weights, the book and the phased
+  // model (problems go to stderr), settles the evaluation model, applies the
+  // level and allocates the transposition table. False when the phased
+  // model asked for cannot be loaded (the message is on stderr): the command
+  // then ends with exit code 1.
+  bool start(const EngineOptions& options);
 
   // Searches `board` for `side` (which must have a legal move) through the
   // computer-move driver. The book is asked when the game record (start board

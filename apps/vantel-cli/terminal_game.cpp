@@ -13,6 +13,7 @@
 #include "engine/board/board_text.h"
 #include "platform/headless/headless_platform.h"
 #include "ui/app.h"
+#include "ui/eval_model_choice.h"
 #include "ui/ids.h"
 
 namespace vantel {
@@ -54,6 +55,8 @@ class TerminalGame {
   int run() {
     App& app = *app_;
     app.engine().table.allocateTable(app.settings.ttSizeIndex);
+    // Chosen for this game only: the terminal game keeps no preferences file.
+    setEvalModelChoice(app.preferences, options_.evalModel);
     if (!app.openWindow()) {
       err_ << "vantel-cli: the game could not start\n";
       return 1;

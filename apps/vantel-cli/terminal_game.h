@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 
+#include "engine/eval/phased_model.h"
 #include "engine/game/current_game.h"
 
 namespace vantel {
@@ -17,6 +18,9 @@ struct TerminalGameOptions {
   // ComputerOff (the person plays both sides).
   PlayMode mode = PlayMode::ComputerWhite;
   bool realTime = true;  // the steady clock and real pauses; tests use a manual clock
+  // The evaluation model as Brain > Evaluation chooses it (the classic
+  // tables serve while no phased model is loaded).
+  int evalModel = kEvalModelPhased;
 };
 
 // Plays until the game ends, the input ends or the person types "quit".

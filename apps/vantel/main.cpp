@@ -4,7 +4,8 @@
 // main window with its menu marks and side panel, a new game or the saved
 // game named on the command line, then the engine's tables (a missing book
 // or weight archive is reported in a message box and the program carries
-// on). The message loop runs until the window closes; the settings are
+// on; a phased model that cannot be loaded is reported in the information
+// box, and the classic tables serve). The message loop runs until the window closes; the settings are
 // saved on the way out, and the game goes to the session file.
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,9 @@ int runProgram(const ProgramOptions& options, const std::string& programName) {
     EngineInitResult init = initEngine();
     for (const std::string& message : init.errors)
       platform->messageBox(message, "Error", MessageBoxButtons::Ok);
+    // A phased model that did not load leaves the classic tables in force;
+    // the information box says so.
+    app.reportPhasedModel(init.phasedModelError);
 
     if (stateFile) stateFile->update();
     exitCode = platform->runMessageLoop();

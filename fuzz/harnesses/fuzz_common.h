@@ -16,6 +16,7 @@ inline void initOnce() {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
     return true;
   }();

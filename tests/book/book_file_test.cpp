@@ -228,6 +228,7 @@ TEST(BookFile, EngineStartUpLoadsTheBookOrReportsItMissing) {
   ASSERT_TRUE(saveBook(fiveEntries(), dir.file(kBookFileName)));
   EngineInitOptions options;
   options.weightsPath = "";
+  options.phasedModelPath.clear();
   options.bookPath = dir.file(kBookFileName);
   EngineInitResult result = initEngine(options);
   EXPECT_TRUE(result.errors.empty());

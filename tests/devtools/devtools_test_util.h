@@ -168,6 +168,7 @@ inline void initTablesOnly() {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
     return true;
   }();

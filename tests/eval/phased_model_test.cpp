@@ -16,27 +16,12 @@
 #include "engine/engine_context.h"
 #include "engine/eval/evaluate.h"
 #include "tests/eval/eval_test_support.h"
+#include "tests/eval/phased_test_model.h"
 
 namespace vantel {
 namespace {
 
 using namespace evaltest;
-
-PhasedWeights randomWeights(uint32_t seed, int phaseWidth = 1, uint32_t features = kPhasedAllFeatures) {
-  PhasedWeights w;
-  w.phaseWidth = phaseWidth;
-  w.phaseCount = (60 + phaseWidth) / phaseWidth;
-  w.features = features;
-  w.parameters.resize(static_cast<size_t>(w.phaseCount) * phasedParameterCount());
-  Random random;
-  random.seedRandom(seed);
-  for (int16_t& p : w.parameters) {
-    // A third of the entries zero, as in a fitted model (runs in the file).
-    const int r = random.nextRandom() % 3000;
-    p = static_cast<int16_t>(r < 1000 ? 0 : r - 2000);
-  }
-  return w;
-}
 
 uint64_t bitsOf(const GameBoard& board, int colour) {
   uint64_t bits = 0;
@@ -110,7 +95,7 @@ TEST_F(PhasedModelTest, FastFormAgreesWithThePlainFormOnRandomGames) {
   };
   for (const Case c : {Case{1, 1, kPhasedAllFeatures}, Case{2, 2, kPhasedAllFeatures}, Case{3, 4, 0u},
                        Case{4, 1, kPhasedFeatureMobility}}) {
-    const PhasedWeights w = randomWeights(c.seed, c.width, c.features);
+    const PhasedWeights w = randomPhasedWeights(c.seed, c.width, c.features);
     const PhasedModel model(w);
     Random random;
     random.seedRandom(c.seed + 100);
@@ -154,7 +139,7 @@ TEST_F(PhasedModelTest, FeaturesCountMovesAndDiscsAsTheRulesDo) {
 }
 
 TEST_F(PhasedModelTest, ValueDoesNotDependOnOrientationOrOnWhichColourIsToMove) {
-  const PhasedWeights w = randomWeights(7);
+  const PhasedWeights w = randomPhasedWeights(7);
   const PhasedModel model(w);
   Random random;
   random.seedRandom(8);
@@ -184,7 +169,7 @@ TEST_F(PhasedModelTest, ValueDoesNotDependOnOrientationOrOnWhichColourIsToMove) 
 }
 
 TEST_F(PhasedModelTest, EvaluateUsesThePhasedModelOnlyWhenChosenAndLoaded) {
-  const PhasedWeights w = randomWeights(11);
+  const PhasedWeights w = randomPhasedWeights(11);
   setPhasedModel(nullptr);
   GameBoard board = initialBoard();
   applyMove(2, 3, board, nullptr);  // c4
@@ -202,7 +187,7 @@ TEST_F(PhasedModelTest, EvaluateUsesThePhasedModelOnlyWhenChosenAndLoaded) {
 }
 
 TEST_F(PhasedModelTest, FileRoundTripsAndLoadingMakesTheModelCurrent) {
-  const PhasedWeights w = randomWeights(21, 2);
+  const PhasedWeights w = randomPhasedWeights(21, 2);
   const std::vector<uint8_t> bytes = encodePhasedWeights(w);
   PhasedWeights back;
   std::string reason;
@@ -225,7 +210,7 @@ TEST_F(PhasedModelTest, FileRoundTripsAndLoadingMakesTheModelCurrent) {
 // Every damage is refused with a reason, and the loaded model stays as it
 // was.
 TEST_F(PhasedModelTest, DamagedFilesAreRefusedWithAReason) {
-  PhasedWeights w = randomWeights(31, 4);
+  PhasedWeights w = randomPhasedWeights(31, 4);
   const std::vector<uint8_t> good = encodePhasedWeights(w);
   auto withCrc = [](std::vector<uint8_t> bytes) {
     // Recomputes the checksum, so the damage is what the reader must find.
@@ -269,7 +254,7 @@ TEST_F(PhasedModelTest, DamagedFilesAreRefusedWithAReason) {
   cases.push_back({"too few", encodePhasedWeights(shortWeights), "too few weights"});
 
   const std::string path = ::testing::TempDir() + "phased-damaged.vpe";
-  const PhasedWeights current = randomWeights(32);
+  const PhasedWeights current = randomPhasedWeights(32);
   setPhasedModel(std::make_shared<const PhasedModel>(current));
   for (const Case& c : cases) {
     PhasedWeights out;
@@ -288,6 +273,60 @@ TEST_F(PhasedModelTest, DamagedFilesAreRefusedWithAReason) {
   EXPECT_NE(error.find("no-such-model.vpe"), std::string::npos) << error;
   setPhasedModel(nullptr);
   std::filesystem::remove(path);
+}
+
+// The start-up reads the model's file by its bare name, the working
+// directory first (like the weight archive). A file that cannot be loaded is
+// reported with its name and reason but is not one of the start-up's
+// errors, and the model loaded before stays; no name reads nothing.
+TEST_F(PhasedModelTest, StartUpLoadsTheModelFileAndReportsAFailureWithoutFailing) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "vantel-phased-start-up";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  setPhasedModel(nullptr);
+
+  const PhasedWeights good = randomPhasedWeights(41, 16);
+  std::string error;
+  ASSERT_TRUE(writePhasedWeights(kPhasedModelFileName, good, error)) << error;
+  std::vector<uint8_t> damaged = encodePhasedWeights(randomPhasedWeights(42, 16));
+  damaged.resize(damaged.size() / 2);
+  std::ofstream("damaged.vpe", std::ios::binary)
+      .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+
+  EngineInitOptions options;
+  options.bookPath.clear();
+  options.weightsPath.clear();
+  EXPECT_EQ(options.phasedModelPath, kPhasedModelFileName);
+  EngineInitResult result = initEngine(options);
+  EXPECT_TRUE(result.errors.empty());
+  EXPECT_EQ(result.phasedModelError, "");
+  ASSERT_NE(phasedModel(), nullptr);
+  EXPECT_EQ(phasedModel()->weights().parameters, good.parameters);
+
+  struct Case {
+    const char* path;
+    const char* reason;  // "" when nothing is read
+  };
+  for (const Case& c : {Case{"damaged.vpe", "checksum"}, Case{"missing.vpe", "missing.vpe"}, Case{"", ""}}) {
+    options.phasedModelPath = c.path;
+    result = initEngine(options);
+    EXPECT_TRUE(result.errors.empty()) << c.path;
+    if (*c.path != '\0') {
+      EXPECT_NE(result.phasedModelError.find(c.path), std::string::npos) << result.phasedModelError;
+      EXPECT_NE(result.phasedModelError.find(c.reason), std::string::npos) << result.phasedModelError;
+    } else {
+      EXPECT_EQ(result.phasedModelError, "");
+    }
+    ASSERT_NE(phasedModel(), nullptr) << c.path;
+    EXPECT_EQ(phasedModel()->weights().parameters, good.parameters) << c.path;
+  }
+
+  setPhasedModel(nullptr);
+  fs::current_path(previous);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ TEST_F(WeightsTest, LoadsAnArchiveAndAveragesAtStartUp) {
   EngineInitOptions options;
   options.bookPath.clear();
   options.weightsPath = archive;
+  options.phasedModelPath.clear();
   const EngineInitResult result = initEngine(options);
   EXPECT_TRUE(result.errors.empty());
 
@@ -235,6 +236,7 @@ TEST_F(WeightsTest, MissingOrInvalidArchiveLeavesZeroWeights) {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath = path(name);
+    options.phasedModelPath.clear();
     const EngineInitResult result = initEngine(options);
     ASSERT_EQ(result.errors.size(), 1u) << name;
     EXPECT_EQ(result.errors[0],
@@ -278,6 +280,7 @@ TEST_F(WeightsTest, OnlyAWholeOrAnEmptyImageLoads) {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath = archive;
+    options.phasedModelPath.clear();
     EXPECT_EQ(initEngine(options).errors.size(), c.loaded == 1 ? 0u : 1u) << c.bytes;
   }
 }

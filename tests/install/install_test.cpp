@@ -67,7 +67,7 @@ class Installed : public ::testing::Test {
 
 TEST_F(Installed, ProgramsAndDataAreInTheirPlaces) {
   const fs::path data = prefix() / VANTEL_INSTALL_DATADIR / "vantel";
-  for (const char* name : {"Pattern.pwa", "bookn3.vtl", "openings.txt", "outBoards.txt"}) {
+  for (const char* name : {"Pattern.pwa", "phased.vpe", "bookn3.vtl", "openings.txt", "outBoards.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(data / name)) << name;
     EXPECT_GT(fs::file_size(data / name), 0u) << name;
   }
@@ -82,20 +82,25 @@ TEST_F(Installed, ProgramsAndDataAreInTheirPlaces) {
 }
 
 TEST_F(Installed, EvaluationFromAnotherFolderUsesTheInstalledWeights) {
-  const CommandRun installed = runInstalled(quoted(bin("vantel-cli")) + " eval " + kPosition);
-  ASSERT_EQ(installed.exitCode, 0);
-  // The same evaluation as the build tree's program with the source tree's data.
-  const CommandRun tree =
-      runShell(quoted(kBuild + "/apps/vantel-cli") + " eval " + kPosition + " 2>/dev/null");
-  ASSERT_EQ(tree.exitCode, 0);
-  EXPECT_EQ(installed.out, tree.out);
-  // Without any weights the evaluation differs: the installed weights were read.
-  const fs::path empty = root_ / "no-data";
-  fs::create_directories(empty);
-  const CommandRun without = runShell(
-      "cd " + quoted(elsewhere_.string()) + " && VANTEL_DATA_DIR=" + quoted(empty.string()) + " " +
-      quoted(bin("vantel-cli")) + " eval " + kPosition + " 2>/dev/null");
-  EXPECT_NE(without.out, installed.out);
+  // Both models: the classic weights and the phased model's file.
+  for (const std::string model : {" --eval classic", " --eval phased"}) {
+    const std::string eval = " eval" + model + " " + kPosition;
+    const CommandRun installed = runInstalled(quoted(bin("vantel-cli")) + eval);
+    ASSERT_EQ(installed.exitCode, 0) << model;
+    // The same evaluation as the build tree's program with the source tree's data.
+    const CommandRun tree = runShell(quoted(kBuild + "/apps/vantel-cli") + eval + " 2>/dev/null");
+    ASSERT_EQ(tree.exitCode, 0) << model;
+    EXPECT_EQ(installed.out, tree.out) << model;
+    // Without any data the classic evaluation differs (the installed weights
+    // were read), and the phased one is refused.
+    const fs::path empty = root_ / "no-data";
+    fs::create_directories(empty);
+    const CommandRun without = runShell(
+        "cd " + quoted(elsewhere_.string()) + " && VANTEL_DATA_DIR=" + quoted(empty.string()) + " " +
+        quoted(bin("vantel-cli")) + eval + " 2>/dev/null");
+    EXPECT_NE(without.out, installed.out) << model;
+    EXPECT_EQ(without.exitCode, model == " --eval classic" ? 0 : 1) << model;
+  }
 }
 
 // The installed tree copied to a folder of its own, for tests that damage it.

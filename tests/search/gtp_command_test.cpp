@@ -158,7 +158,12 @@ void playWholeGame(const std::string& arguments) {
 }
 
 TEST_F(GtpCommand, GenmovePlaysALegalGameWithTheShippedWeightsAndBook) {
-  playWholeGame("--level 51 --weights " + kData + "/Pattern.pwa --book " + kData + "/bookn3.vtl");
+  playWholeGame("--level 51 --eval classic --weights " + kData + "/Pattern.pwa --book " + kData +
+                "/bookn3.vtl");
+}
+
+TEST_F(GtpCommand, GenmovePlaysALegalGameWithTheShippedPhasedModel) {
+  playWholeGame("--level 51 --eval-file " + kData + "/phased.vpe --book " + kData + "/bookn3.vtl");
 }
 
 TEST_F(GtpCommand, GenmovePlaysALegalGameWithTheRandomEngine) {

@@ -26,8 +26,8 @@ namespace {
 using namespace vantel;
 using vantel::test::kCli;
 const std::string kData = VANTEL_DATA_DIR;
-const std::string kEngineArgs =
-    "--level 51 --weights " + kData + "/Pattern.pwa --book " + kData + "/bookn3.vtl";
+const std::string kEngineArgs = "--level 51 --eval classic --weights " + kData +
+                                "/Pattern.pwa --book " + kData + "/bookn3.vtl";
 
 // The engine as a child process: lines go to its stdin, its stdout is read
 // line by line (stderr is dropped).
@@ -266,7 +266,11 @@ TEST_F(NboardCommand, PlaysAWholeLegalGameWithTheShippedWeightsAndBook) {
 }
 
 TEST_F(NboardCommand, PlaysAWholeLegalGameWithoutTheBook) {
-  playWholeGame("--level 51 --no-book --weights " + kData + "/Pattern.pwa");
+  playWholeGame("--level 51 --no-book --eval classic --weights " + kData + "/Pattern.pwa");
+}
+
+TEST_F(NboardCommand, PlaysAWholeLegalGameWithTheShippedPhasedModel) {
+  playWholeGame("--level 51 --no-book --eval-file " + kData + "/phased.vpe");
 }
 
 // "set game" with a set-up board and its side to move.
@@ -313,7 +317,7 @@ SearchLine parseSearchLine(const std::string& line) {
 // evals have the verdict's sign, the depth NBoard reads as a win/loss solve
 // and the verdict in words, never a margin the search did not find.
 TEST_F(NboardCommand, EvalsAreExactMarginsOrProvenVerdictsFromTheMoversSide) {
-  NboardProcess engine("--no-book --threads 1 --weights " + kData + "/Pattern.pwa");
+  NboardProcess engine("--no-book --threads 1 --eval classic --weights " + kData + "/Pattern.pwa");
   ASSERT_TRUE(engine.ok());
   engine.send("nboard 2");
   engine.send("set depth 4");

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   vantel::EngineInitOptions options;
   options.bookPath.clear();
   options.weightsPath.clear();
+  options.phasedModelPath.clear();
   vantel::initEngine(options);
   const fs::path folder = fs::temp_directory_path() / ("vantel-soak-" + std::to_string(::getpid()));
   fs::remove_all(folder);

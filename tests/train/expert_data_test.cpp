@@ -30,6 +30,7 @@ class ExpertData : public ::testing::Test {
     EngineInitOptions init;
     init.bookPath = "";
     init.weightsPath = "";
+    init.phasedModelPath.clear();
     initEngine(init);
   }
   void SetUp() override {

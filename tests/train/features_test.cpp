@@ -24,6 +24,7 @@ class TrainFeatures : public ::testing::Test {
     EngineInitOptions init;
     init.bookPath = "";
     init.weightsPath = "";
+    init.phasedModelPath.clear();
     initEngine(init);
   }
   static void TearDownTestSuite() { clearPatternWeights(); }

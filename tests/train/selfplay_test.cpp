@@ -23,6 +23,7 @@ class TrainSelfPlay : public ::testing::Test {
     EngineInitOptions init;
     init.bookPath = "";
     init.weightsPath = "";
+    init.phasedModelPath.clear();
     initEngine(init);
   }
 };

@@ -19,6 +19,7 @@ TEST(Soak, ThousandsOfRandomActionsKeepTheGameConsistent) {
   EngineInitOptions options;
   options.bookPath.clear();
   options.weightsPath.clear();
+  options.phasedModelPath.clear();
   initEngine(options);
   const fs::path folder = fs::temp_directory_path() / ("vantel-soak-" + std::to_string(::getpid()));
   fs::remove_all(folder);

@@ -10,6 +10,8 @@
 
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
+#include "engine/eval/phased_model.h"
+#include "tests/eval/phased_test_model.h"
 
 namespace vantel::testing {
 namespace {
@@ -20,6 +22,7 @@ class TerminalGameTest : public ::testing::Test {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
   }
   struct Run {
@@ -88,6 +91,51 @@ TEST_F(TerminalGameTest, ComputerAgainstItselfPlaysToTheResult) {
   EXPECT_EQ(d.black, black);
   EXPECT_EQ(d.white, white);
   EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+// The game flow searches with the model the command line chose: with a
+// phased model loaded, its games open alike every time and differently from
+// the classic tables' (whose zero weights here leave every move equal, so
+// their games vary).
+TEST_F(TerminalGameTest, TheComputerPlaysWithTheModelItIsGiven) {
+  auto movesOf = [&](int model) {
+    TerminalGameOptions options;
+    options.levelItem = 51;
+    options.mode = PlayMode::SelfPlay;
+    options.evalModel = model;
+    const auto r = play(options, "");
+    std::string moves;
+    std::regex moveLine("[0-9]+\\. (Black|White) \\(computer\\) plays ([a-h][1-8])");
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), moveLine);
+         it != std::sregex_iterator(); ++it)
+      moves += (*it)[2].str();
+    return moves;
+  };
+  // The first twenty moves: the middle game at one ply, where no two moves
+  // are worth the same (the exact endgame may pick either of equal moves),
+  // but for the four first moves, which the symmetries of the start make
+  // equal: the game is seen in the orientation that starts with f5.
+  auto opening = [](const std::string& moves) {
+    std::string best;
+    for (int symmetry = 0; symmetry < 8; ++symmetry) {
+      std::string seen;
+      for (size_t i = 0; i + 1 < moves.size() && i < 40; i += 2) {
+        int c = moves[i] - 'a', r = moves[i + 1] - '1';
+        if (symmetry & 4) std::swap(c, r);
+        if (symmetry & 1) c = 7 - c;
+        if (symmetry & 2) r = 7 - r;
+        seen += static_cast<char>('a' + c);
+        seen += static_cast<char>('1' + r);
+      }
+      if (seen.rfind("f5", 0) == 0 && (best.empty() || seen < best)) best = seen;
+    }
+    return best;
+  };
+  const evaltest::ScopedPhasedModel model(9);
+  const std::string phased = opening(movesOf(kEvalModelPhased));
+  ASSERT_EQ(phased.size(), 40u);
+  EXPECT_EQ(opening(movesOf(kEvalModelPhased)), phased);
+  EXPECT_NE(opening(movesOf(kEvalModelClassic)), phased);
 }
 
 TEST_F(TerminalGameTest, PersonPlaysBothSidesToAWipeOut) {

@@ -22,6 +22,7 @@ class BoardCoordinates : public ::testing::Test {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
   }
   void SetUp() override {

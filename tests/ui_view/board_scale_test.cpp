@@ -54,6 +54,7 @@ class BoardScale : public ::testing::Test {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
   }
   void SetUp() override {

@@ -14,6 +14,8 @@
 
 #include "engine/board/board_text.h"
 #include "engine/engine.h"
+#include "engine/eval/phased_model.h"
+#include "tests/eval/phased_test_model.h"
 
 namespace vantel {
 namespace {
@@ -163,6 +165,7 @@ class QuickScore : public ::testing::Test {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
   }
 };
@@ -187,7 +190,7 @@ TEST_F(QuickScore, TheEndOfAGameIsExact) {
   for (const Case& c : cases) {
     auto board = parseBoardText(c.obf);
     ASSERT_TRUE(board.has_value()) << c.obf;
-    const ScorePoint p = quickScore(*board);
+    const ScorePoint p = quickScore(*board, kEvalModelClassic);
     EXPECT_EQ(p.kind, ScoreKind::Exact) << c.obf;
     EXPECT_DOUBLE_EQ(p.discs, c.blackMargin) << c.obf;
   }
@@ -233,7 +236,7 @@ TEST_F(QuickScore, ExactSolvesAgreeWithAPlainMinimaxNearTheEnd) {
       const int s = legal[random() % legal.size()];
       applyMove(s % 8, s / 8, b, nullptr);
     }
-    const ScorePoint p = quickScore(b);
+    const ScorePoint p = quickScore(b, kEvalModelClassic);
     ASSERT_EQ(p.kind, ScoreKind::Exact);
     EXPECT_DOUBLE_EQ(p.discs, minimax(b)) << boardToObf(b);
     ++checked;
@@ -241,9 +244,38 @@ TEST_F(QuickScore, ExactSolvesAgreeWithAPlainMinimaxNearTheEnd) {
   EXPECT_EQ(checked, 30);
 }
 
+// The quick look evaluates with the model it is given; the phased model
+// while none is loaded is the classic tables.
+TEST_F(QuickScore, TheQuickLookUsesTheChosenModel) {
+  std::vector<GameBoard> boards;
+  GameBoard b = initialBoard();
+  for (const char* move : {"f5", "d6", "c3", "d3", "c4", "f4", "f6", "f3", "e6", "e7"}) {
+    const int s = parseSquare(move);
+    ASSERT_EQ(applyMove(s % 8, s / 8, b, nullptr), 1) << move;
+    boards.push_back(b);
+  }
+  std::vector<double> classic;
+  for (const GameBoard& board : boards) {
+    const ScorePoint p = quickScore(board, kEvalModelClassic);
+    ASSERT_EQ(p.kind, ScoreKind::Quick);
+    classic.push_back(p.discs);
+  }
+  int differ = 0;
+  {
+    const evaltest::ScopedPhasedModel model(3);
+    for (size_t i = 0; i < boards.size(); ++i) {
+      EXPECT_EQ(quickScore(boards[i], kEvalModelClassic).discs, classic[i]);
+      if (quickScore(boards[i], kEvalModelPhased).discs != classic[i]) ++differ;
+    }
+  }
+  EXPECT_GT(differ, 5);
+  for (size_t i = 0; i < boards.size(); ++i)
+    EXPECT_EQ(quickScore(boards[i], kEvalModelPhased).discs, classic[i]);
+}
+
 TEST_F(QuickScore, TheMiddleGameGetsAQuickLook) {
   GameBoard b = initialBoard();
-  const ScorePoint p = quickScore(b);
+  const ScorePoint p = quickScore(b, kEvalModelClassic);
   EXPECT_EQ(p.kind, ScoreKind::Quick);
   EXPECT_GE(p.discs, -64);
   EXPECT_LE(p.discs, 64);

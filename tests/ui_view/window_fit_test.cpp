@@ -42,6 +42,7 @@ class WindowFit : public ::testing::Test {
     EngineInitOptions options;
     options.bookPath.clear();
     options.weightsPath.clear();
+    options.phasedModelPath.clear();
     initEngine(options);
   }
   void SetUp() override {

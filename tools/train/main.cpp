@@ -104,6 +104,7 @@ bool loadWeights(const std::string& path) {
   EngineInitOptions init;
   init.bookPath = "";
   init.weightsPath = "";
+  init.phasedModelPath.clear();
   initEngine(init);
   if (path.empty()) return true;
   if (loadPatternWeights(path) != 1) {
