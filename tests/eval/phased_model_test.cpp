@@ -112,7 +112,7 @@ TEST_F(PhasedModelTest, FastFormAgreesWithThePlainFormOnRandomGames) {
 // mover, a quarter disc per move of the opponent and two per disc of the
 // mover's, checked against the engine's own move generator.
 TEST_F(PhasedModelTest, FeaturesCountMovesAndDiscsAsTheRulesDo) {
-  PhasedWeights w = randomWeights(5);
+  PhasedWeights w = randomPhasedWeights(5);
   std::fill(w.parameters.begin(), w.parameters.end(), int16_t{0});
   const size_t features = phasedParameterCount() - 2 * kPhasedMobilityEntries - kPhasedDiscEntries - 1;
   for (int phase = 0; phase < w.phaseCount; ++phase) {
