@@ -1,48 +1,28 @@
 // Evaluation benchmark: nanoseconds per evaluate call for each engine over a
-// fixed set of positions from seeded random games, with a weight image of
-// random bytes (so no table entry stands out) averaged into all seven stages.
-#include <chrono>
+// fixed set of positions from seeded random games. The classic tables get a
+// weight image of random bytes (so no table entry stands out) averaged into
+// all seven stages; the phased model is the program's phased.vpe.
+//
+//   bench-eval [--eval classic|phased]
+//
+// Without --eval both models are timed (the phased one when its file loads).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "engine/board/game_board.h"
-#include "engine/board/move_gen.h"
-#include "engine/board/position.h"
+#include "bench/bench_weights.h"
 #include "engine/board/random.h"
 #include "engine/engine.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_weights.h"
+#include "engine/eval/phased_model.h"
 
 namespace {
 
 using namespace vantel;
-using Clock = std::chrono::steady_clock;
-
-// Positions of `games` random games, in game order, wipe-outs left out.
-std::vector<Position> randomPositions(uint32_t seed, int games) {
-  Random random;
-  random.seedRandom(seed);
-  std::vector<Position> positions;
-  for (int g = 0; g < games; ++g) {
-    GameBoard board = initialBoard();
-    for (;;) {
-      const int side = board.sideToMove();
-      int legal[64];
-      int count = 0;
-      for (int sq = 0; sq < 64; ++sq)
-        if (isLegalMove(sq % 8, sq / 8, board, side)) legal[count++] = sq;
-      if (count == 0) break;
-      const int sq = legal[random.nextRandom() % count];
-      applyMove(sq % 8, sq / 8, board, nullptr);
-      Position p;
-      buildPosition(p, board);
-      if (p.blackDiscs != 0 && p.blackDiscs != p.discs) positions.push_back(p);
-    }
-  }
-  return positions;
-}
+using namespace vantel::bench;
 
 void loadRandomWeights(uint32_t seed) {
   Random random;
@@ -59,39 +39,51 @@ void loadRandomWeights(uint32_t seed) {
   averageDerivedStages();
 }
 
-double nsPerEvaluate(const std::vector<Position>& positions, int engine, int rounds,
-                     long long& checksum) {
-  EvalContext context;
-  context.engineKind = engine;
-  context.random.seedRandom(1);
-  const auto start = Clock::now();
-  long long sum = 0;
-  for (int r = 0; r < rounds; ++r) {
-    for (const Position& p : positions) sum += evaluate(p, context);
-  }
-  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-  checksum += sum;
-  return ns / (static_cast<double>(rounds) * static_cast<double>(positions.size()));
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string choice;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--eval" && i + 1 < argc) {
+      choice = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: bench-eval [--eval classic|phased]\n");
+      return 2;
+    }
+  }
   initBoardTables();
   loadRandomWeights(2024);
-  const std::vector<Position> positions = randomPositions(7, 64);
-  std::printf("positions: %zu (64 random games)\n", positions.size());
-  long long checksum = 0;
-  nsPerEvaluate(positions, kEngineVantel, 20, checksum);  // warm the caches
   struct Row {
     const char* name;
     int engine;
+    int model;
   };
-  for (const Row& row : {Row{"Vantel (pattern)", kEngineVantel}, Row{"Greedy", kEngineGreedy},
-                         Row{"Random Max", kEngineRandomMax}}) {
+  std::vector<Row> rows;
+  if (choice.empty()) {
+    rows.push_back({"Vantel (classic)", kEngineVantel, kEvalModelClassic});
+    std::string error;
+    if (loadShippedPhasedModel(error))
+      rows.push_back({"Vantel (phased)", kEngineVantel, kEvalModelPhased});
+    else
+      std::fprintf(stderr, "phased evaluation not loaded (%s)\n", error.c_str());
+  } else {
+    const int model = chooseEvalModel(choice);
+    if (model < 0) return choice == "phased" ? 1 : 2;
+    rows.push_back(
+        {model == kEvalModelPhased ? "Vantel (phased)" : "Vantel (classic)", kEngineVantel, model});
+  }
+  rows.push_back({"Greedy", kEngineGreedy, kEvalModelClassic});
+  rows.push_back({"Random Max", kEngineRandomMax, kEvalModelClassic});
+
+  const std::vector<Position> positions = randomPositions(7, 64);
+  std::printf("positions: %zu (64 random games)\n", positions.size());
+  long long checksum = 0;
+  nsPerEvaluate(positions, kEngineVantel, rows.front().model, 20, checksum);  // warm the caches
+  for (const Row& row : rows) {
     double best = 1e30;
     for (int trial = 0; trial < 5; ++trial) {
-      const double ns = nsPerEvaluate(positions, row.engine, 200, checksum);
+      const double ns = nsPerEvaluate(positions, row.engine, row.model, 200, checksum);
       if (ns < best) best = ns;
     }
     std::printf("%-18s %6.1f ns/evaluate\n", row.name, best);

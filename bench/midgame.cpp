@@ -4,7 +4,11 @@
 // threads, the nodes of all threads).
 //
 //   bench-midgame [--count N] [--level ID] [--tt K] [--threads N]
-//                 [--weights archive|zero|flat|spread] [--openings FILE]
+//                 [--weights archive|zero|flat|spread] [--eval classic|phased] [--openings FILE]
+//
+// Evaluation: the program's phased.vpe when it loads (the default), else the
+// classic tables with the weights below; its time per static evaluation is
+// printed with the header.
 //
 // Weights: the program's Pattern.pwa when it loads ("archive", the default,
 // falling back to zero weights), all-zero weights, the all-128 image
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
   int threads = 1;
   int sizeIndex = 5;
   std::string weights = "archive";
+  std::string evalChoice;
   std::string openings = defaultOpenings();
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -56,12 +61,15 @@ int main(int argc, char** argv) {
       sizeIndex = std::atoi(argv[++i]);
     } else if (a == "--weights" && i + 1 < argc) {
       weights = argv[++i];
+    } else if (a == "--eval" && i + 1 < argc) {
+      evalChoice = argv[++i];
     } else if (a == "--openings" && i + 1 < argc) {
       openings = argv[++i];
     } else {
-      std::fprintf(stderr,
-                   "usage: bench-midgame [--count N] [--level ID] [--tt K] [--threads N] "
-                   "[--weights archive|zero|flat|spread] [--openings FILE]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench-midgame [--count N] [--level ID] [--tt K] [--threads N] "
+          "[--weights archive|zero|flat|spread] [--eval classic|phased] [--openings FILE]\n");
       return 2;
     }
   }
@@ -69,8 +77,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--threads takes 1..%d\n", kMaxSearchThreads);
     return 2;
   }
-  std::printf("weights: %s; level %d; table size index %d; threads %d\n\n",
-              vantel::bench::chooseWeights(weights).c_str(), level, sizeIndex, threads);
+  const std::string weightsName = vantel::bench::chooseWeights(weights);
+  const int model = vantel::bench::chooseEvalModel(evalChoice);
+  if (model < 0) return evalChoice == "phased" ? 1 : 2;
+  std::printf("weights: %s; level %d; table size index %d; threads %d\n", weightsName.c_str(),
+              level, sizeIndex, threads);
+  std::printf("evaluation: %s, %.1f ns per evaluation\n\n", vantel::bench::evalModelName(model),
+              vantel::bench::bestNsPerEvaluation(model));
 
   std::ifstream in(openings);
   if (!in) {
@@ -88,6 +101,7 @@ int main(int argc, char** argv) {
   }
   host.game = game.get();
   host.searchThreads = threads;
+  host.evalModel = model;
 
   std::printf("%-4s %-18s %-4s %8s %6s %14s %9s %12s\n", "#", "opening", "move", "eval", "depth",
               "nodes", "ms", "nodes/s");

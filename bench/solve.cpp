@@ -5,7 +5,11 @@
 // lines of fforum-40-59.obf) and fforum-1-19.obf as a whole.
 //
 //   bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N]
-//               [--weights archive|zero|flat|spread] [--positions DIR]
+//               [--weights archive|zero|flat|spread] [--eval classic|phased] [--positions DIR]
+//
+// Evaluation (it orders the moves): the program's phased.vpe when it loads
+// (the default), else the classic tables with the weights below; its time
+// per static evaluation is printed with the header.
 //
 // Weights: the program's Pattern.pwa when it loads ("archive", the default,
 // falling back to zero weights), all-zero weights, the all-128 image
@@ -77,7 +81,7 @@ struct Totals {
 };
 
 Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines, int sizeIndex,
-              int threads) {
+              int threads, int model) {
   auto ctx = std::make_unique<EngineContext>();
   ctx->table.allocateTable(sizeIndex);
   auto game = std::make_unique<CurrentGame>();
@@ -86,6 +90,7 @@ Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines,
   applyLevel(host.settings, 59);
   host.game = game.get();
   host.searchThreads = threads;
+  host.evalModel = model;
   Totals t;
   std::printf("%s\n%-4s %-4s %6s %6s %14s %9s %12s\n", name, "#", "move", "score", "publ", "nodes",
               "ms", "nodes/s");
@@ -120,6 +125,7 @@ Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines,
 int main(int argc, char** argv) {
   std::string set = "all";
   std::string weights = "archive";
+  std::string evalChoice;
   int threads = 1;
   int sizeIndex = 5;  // 128 MB
   std::string dir = defaultPositionsDir();
@@ -129,6 +135,8 @@ int main(int argc, char** argv) {
       set = argv[++i];
     } else if (a == "--weights" && i + 1 < argc) {
       weights = argv[++i];
+    } else if (a == "--eval" && i + 1 < argc) {
+      evalChoice = argv[++i];
     } else if (a == "--positions" && i + 1 < argc) {
       dir = argv[++i];
     } else if (a == "--threads" && i + 1 < argc) {
@@ -136,9 +144,10 @@ int main(int argc, char** argv) {
     } else if (a == "--tt" && i + 1 < argc) {
       sizeIndex = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr,
-                   "usage: bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N] "
-                   "[--weights archive|zero|flat|spread] [--positions DIR]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N] "
+          "[--weights archive|zero|flat|spread] [--eval classic|phased] [--positions DIR]\n");
       return 2;
     }
   }
@@ -146,14 +155,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--threads takes 1..%d\n", kMaxSearchThreads);
     return 2;
   }
-  std::printf("weights: %s; table size index %d; threads %d\n\n",
-              vantel::bench::chooseWeights(weights).c_str(), sizeIndex, threads);
+  const std::string weightsName = vantel::bench::chooseWeights(weights);
+  const int model = vantel::bench::chooseEvalModel(evalChoice);
+  if (model < 0) return evalChoice == "phased" ? 1 : 2;
+  std::printf("weights: %s; table size index %d; threads %d\n", weightsName.c_str(), sizeIndex,
+              threads);
+  std::printf("evaluation: %s, %.1f ns per evaluation\n\n", vantel::bench::evalModelName(model),
+              vantel::bench::bestNsPerEvaluation(model));
   int wrong = 0;
   // A position missing from its file counts as wrong.
   auto solveSet = [&](const char* name, int firstNumber, const std::string& file, size_t count) {
     const std::vector<Line> lines = readSet(dir + "/" + file, count);
     wrong += static_cast<int>(count - lines.size());
-    wrong += runSet(name, firstNumber, lines, sizeIndex, threads).wrong;
+    wrong += runSet(name, firstNumber, lines, sizeIndex, threads, model).wrong;
   };
   if (set == "ffo40" || set == "all") solveSet("FFO #40-#44", 40, "fforum-40-59.obf", 5);
   if (set == "fforum" || set == "all") solveSet("fforum-1-19", 1, "fforum-1-19.obf", 19);

@@ -1,7 +1,7 @@
 // The program's own preferences: settings that the classic settings file
-// "defaults.dat" has no room for (board size, search threads, score graph),
-// kept in "preferences.txt" beside it so that defaults.dat keeps its exact
-// format.
+// "defaults.dat" has no room for (board size, search threads, evaluation
+// model, score graph), kept in "preferences.txt" beside it so that
+// defaults.dat keeps its exact format.
 //
 // The file is text, one "key=value" per line. Lines without '=' and lines
 // starting with '#' are ignored, as are keys this version doesn't know; the

@@ -109,8 +109,8 @@ class App : public WindowHandler {
   int openingRecordCounter = 0;
   // Where "Set as Default Name" and the pause dialog keep the settings.
   std::string settingsPath = kSettingsFileName;
-  // The program's own preferences (board size, search threads, score
-  // graph), kept beside the settings file; read at start-up, written when
+  // The program's own preferences (board size, search threads, evaluation
+  // model, score graph), kept beside the settings file; read at start-up, written when
   // one of them changes and at the end of the program. A file that is there
   // but could not be read is left alone all session: openWindow says so once.
   Preferences preferences;

@@ -26,9 +26,10 @@ constexpr std::array<uint8_t, 8> kTimeMinutes{{1, 2, 5, 15, 30, 0, 3, 10}};
 bool usesEngineTables(int id) {
   return (id >= ids::kTableSizeFirst && id <= ids::kClearTable) ||
          (id >= ids::kEngineFirst && id <= ids::kEngineLast) ||
-         (id >= ids::kEvaluationFirst && id <= ids::kEvaluationLast) || id == ids::kClearTableHidden ||
-         id == ids::kPerft || id == ids::kComputerPlaysOn || id == ids::kTournament ||
-         id == ids::kLearning || id == ids::kSolvePositions || id == ids::kExportLearned;
+         (id >= ids::kEvaluationFirst && id <= ids::kEvaluationLast) ||
+         id == ids::kClearTableHidden || id == ids::kPerft || id == ids::kComputerPlaysOn ||
+         id == ids::kTournament || id == ids::kLearning || id == ids::kSolvePositions ||
+         id == ids::kExportLearned;
 }
 
 }  // namespace
@@ -211,7 +212,9 @@ bool App::dispatchCommand(int id) {
   return false;
 }
 
-int App::evalModelInForce() const { return ::vantel::evalModelInForce(evalModelChoice(preferences)); }
+int App::evalModelInForce() const {
+  return ::vantel::evalModelInForce(evalModelChoice(preferences));
+}
 
 void App::markEvalModel() {
   const int inForce = evalModelInForce();

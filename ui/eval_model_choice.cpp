@@ -23,7 +23,7 @@ void setEvalModelChoice(Preferences& preferences, int model) {
 
 int evalModelInForce(int choice) {
   return choice == kEvalModelPhased && phasedModel() != nullptr ? kEvalModelPhased
-                                                                 : kEvalModelClassic;
+                                                                : kEvalModelClassic;
 }
 
 int evalModelItem(int model) {
@@ -35,7 +35,8 @@ int evalModelOfItem(int id) {
 }
 
 std::string phasedModelMissingText(const std::string& error) {
-  return "Phased evaluation not loaded (" + (error.empty() ? std::string("no model file was read") : error) +
+  return "Phased evaluation not loaded (" +
+         (error.empty() ? std::string("no model file was read") : error) +
          "); using Classic Tables";
 }
 

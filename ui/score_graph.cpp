@@ -125,8 +125,7 @@ ScorePoint quickScore(const GameBoard& board, int evalModel) {
   // An evaluation may promise more than the 64 discs a game can be won by.
   EvalContext context;
   context.evalModel = evalModel;
-  return {std::clamp(searchBlackPoints(board, 2, context) * 0.3125, -64.0, 64.0),
-          ScoreKind::Quick};
+  return {std::clamp(searchBlackPoints(board, 2, context) * 0.3125, -64.0, 64.0), ScoreKind::Quick};
 }
 
 void outlineRect(Canvas& canvas, const PixelRect& r, int width, Rgb colour) {

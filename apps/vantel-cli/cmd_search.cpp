@@ -134,12 +134,11 @@ int runSearch(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-CliRegistration reg{
-    {kSearchName,
-     "search (--level ID | --depth D) [--time-limit MIN] [--tt K] [--threads N] "
-     "[--eval classic|phased] [--eval-file FILE.vpe] POSITION   "
-     "search like the computer's move and print the final report",
-     runSearch}};
+CliRegistration reg{{kSearchName,
+                     "search (--level ID | --depth D) [--time-limit MIN] [--tt K] [--threads N] "
+                     "[--eval classic|phased] [--eval-file FILE.vpe] POSITION   "
+                     "search like the computer's move and print the final report",
+                     runSearch}};
 
 }  // namespace
 }  // namespace vantel::cli

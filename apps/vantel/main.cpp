@@ -5,8 +5,9 @@
 // game named on the command line, then the engine's tables (a missing book
 // or weight archive is reported in a message box and the program carries
 // on; a phased model that cannot be loaded is reported in the information
-// box, and the classic tables serve). The message loop runs until the window closes; the settings are
-// saved on the way out, and the game goes to the session file.
+// box, and the classic tables serve). The message loop runs until the window
+// closes; the settings are saved on the way out, and the game goes to the
+// session file.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -294,7 +294,8 @@ TEST_F(PhasedModelTest, StartUpLoadsTheModelFileAndReportsAFailureWithoutFailing
   std::vector<uint8_t> damaged = encodePhasedWeights(randomPhasedWeights(42, 16));
   damaged.resize(damaged.size() / 2);
   std::ofstream("damaged.vpe", std::ios::binary)
-      .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+      .write(reinterpret_cast<const char*>(damaged.data()),
+             static_cast<std::streamsize>(damaged.size()));
 
   EngineInitOptions options;
   options.bookPath.clear();
@@ -310,13 +311,15 @@ TEST_F(PhasedModelTest, StartUpLoadsTheModelFileAndReportsAFailureWithoutFailing
     const char* path;
     const char* reason;  // "" when nothing is read
   };
-  for (const Case& c : {Case{"damaged.vpe", "checksum"}, Case{"missing.vpe", "missing.vpe"}, Case{"", ""}}) {
+  for (const Case& c :
+       {Case{"damaged.vpe", "checksum"}, Case{"missing.vpe", "missing.vpe"}, Case{"", ""}}) {
     options.phasedModelPath = c.path;
     result = initEngine(options);
     EXPECT_TRUE(result.errors.empty()) << c.path;
     if (*c.path != '\0') {
       EXPECT_NE(result.phasedModelError.find(c.path), std::string::npos) << result.phasedModelError;
-      EXPECT_NE(result.phasedModelError.find(c.reason), std::string::npos) << result.phasedModelError;
+      EXPECT_NE(result.phasedModelError.find(c.reason), std::string::npos)
+          << result.phasedModelError;
     } else {
       EXPECT_EQ(result.phasedModelError, "");
     }

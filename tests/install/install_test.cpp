@@ -67,7 +67,8 @@ class Installed : public ::testing::Test {
 
 TEST_F(Installed, ProgramsAndDataAreInTheirPlaces) {
   const fs::path data = prefix() / VANTEL_INSTALL_DATADIR / "vantel";
-  for (const char* name : {"Pattern.pwa", "phased.vpe", "bookn3.vtl", "openings.txt", "outBoards.txt"}) {
+  for (const char* name :
+       {"Pattern.pwa", "phased.vpe", "bookn3.vtl", "openings.txt", "outBoards.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(data / name)) << name;
     EXPECT_GT(fs::file_size(data / name), 0u) << name;
   }
@@ -95,9 +96,9 @@ TEST_F(Installed, EvaluationFromAnotherFolderUsesTheInstalledWeights) {
     // were read), and the phased one is refused.
     const fs::path empty = root_ / "no-data";
     fs::create_directories(empty);
-    const CommandRun without = runShell(
-        "cd " + quoted(elsewhere_.string()) + " && VANTEL_DATA_DIR=" + quoted(empty.string()) + " " +
-        quoted(bin("vantel-cli")) + eval + " 2>/dev/null");
+    const CommandRun without = runShell("cd " + quoted(elsewhere_.string()) +
+                                        " && VANTEL_DATA_DIR=" + quoted(empty.string()) + " " +
+                                        quoted(bin("vantel-cli")) + eval + " 2>/dev/null");
     EXPECT_NE(without.out, installed.out) << model;
     EXPECT_EQ(without.exitCode, model == " --eval classic" ? 0 : 1) << model;
   }

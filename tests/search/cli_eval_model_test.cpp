@@ -72,14 +72,21 @@ std::string withoutTimes(const std::string& report) {
   return out;
 }
 
+// OBF in single quotes for the shell.
+std::string quotedObf(const GameBoard& board) {
+  std::string text = boardToObf(board);
+  text.insert(text.begin(), '\'');
+  text.push_back('\'');
+  return text;
+}
+
 GameBoard afterMoves(const std::string& moves) {
   GameBoard b = initialBoard();
   EXPECT_TRUE(playMoveString(b, *parseMoveString(moves)));
   return b;
 }
 
-// A position with 14 empty squares (FForum #5's neighbourhood is too slow
-// for a test; this one solves in a moment).
+// A position with 10 empty squares: solved in a moment.
 const char* kSolvePosition = "OOOOOOO--OXXXXX--OOXOX-OO-XXXXXOOOOXOXXOOO-OXXXOO-OOOOOO-OOOOOOO O";
 
 class CliEvalModel : public ::testing::Test {
@@ -90,8 +97,10 @@ class CliEvalModel : public ::testing::Test {
     options.weightsPath.clear();
     options.phasedModelPath.clear();
     initEngine(options);
+    std::FILE* const report = archiveReportStream();
     setArchiveReportStream(nullptr);
     ASSERT_EQ(loadPatternWeights(VANTEL_DATA_DIR "/Pattern.pwa"), 1);
+    setArchiveReportStream(report);
     averageDerivedStages();
   }
   static void TearDownTestSuite() {
@@ -102,8 +111,9 @@ class CliEvalModel : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(kCli)) GTEST_SKIP() << "vantel-cli not built";
     root_ = fs::temp_directory_path() /
-            ("vantel-cli-eval-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(::getpid()));
+            ("vantel-cli-eval-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "data");
     fs::create_directories(root_ / "work");
@@ -114,7 +124,8 @@ class CliEvalModel : public ::testing::Test {
     std::vector<uint8_t> damaged = encodePhasedWeights(other_);
     damaged.resize(damaged.size() - 64);
     std::ofstream(path("damaged.vpe"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+        .write(reinterpret_cast<const char*>(damaged.data()),
+               static_cast<std::streamsize>(damaged.size()));
   }
   void TearDown() override {
     std::error_code ignored;
@@ -179,12 +190,13 @@ TEST_F(CliEvalModel, EvalPrintsTheChosenModelsValueInTheUsualFormat) {
   for (const size_t ply : {size_t{10}, size_t{24}, size_t{40}}) {
     const GameBoard board = game[ply].board;
     const std::string moves = "ply " + std::to_string(ply);
-    const std::string position = "'" + boardToObf(board) + "'";
+    const std::string position = quotedObf(board);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " at " + moves);
       fs::remove(root_ / "work" / "phased.vpe");
       fs::remove(root_ / "data" / "phased.vpe");
-      if (*c.phasedFile != '\0') fs::copy_file(path("other.vpe"), root_ / c.phasedFile / "phased.vpe");
+      if (*c.phasedFile != '\0')
+        fs::copy_file(path("other.vpe"), root_ / c.phasedFile / "phased.vpe");
       const CliRun r = run(std::string("eval ") + c.args + " " + position);
       EXPECT_EQ(r.exitCode, 0) << r.err;
       EXPECT_EQ(r.out, evaluationLine(board, c.expected));
@@ -207,7 +219,7 @@ TEST_F(CliEvalModel, EvalPrintsTheChosenModelsValueInTheUsualFormat) {
 // it does anything, with exit code 1 and one message naming the file; wrong
 // options are usage errors.
 TEST_F(CliEvalModel, APhasedModelThatDoesNotLoadStopsEveryCommand) {
-  const std::string position = "'" + boardToObf(afterMoves("f5d6c3")) + "'";
+  const std::string position = quotedObf(afterMoves("f5d6c3"));
   std::ofstream(path("positions.obf")) << kSolvePosition << "\n";
   const std::vector<std::string> commands = {"eval " + position,
                                              "search --depth 2 " + position,
@@ -219,20 +231,23 @@ TEST_F(CliEvalModel, APhasedModelThatDoesNotLoadStopsEveryCommand) {
     std::string option;
     std::string named;  // in the message
   };
-  const std::vector<Bad> bad = {{"--eval-file ../damaged.vpe", "damaged.vpe: the checksum does not match"},
-                                {"--eval-file ../missing.vpe", "missing.vpe"},
-                                {"--eval phased", "phased.vpe"}};
+  const std::vector<Bad> bad = {
+      {"--eval-file ../damaged.vpe", "damaged.vpe: the checksum does not match"},
+      {"--eval-file ../missing.vpe", "missing.vpe"},
+      {"--eval phased", "phased.vpe"}};
   for (const std::string& command : commands) {
     for (const Bad& b : bad) {
       SCOPED_TRACE(command + " " + b.option);
       const CliRun r = run(command + " " + b.option, "genmove b\nquit\n");
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_EQ(r.out, "");
-      const std::vector<std::string> said = messages(r.err, "vantel-cli: phased evaluation not loaded (");
+      const std::vector<std::string> said =
+          messages(r.err, "vantel-cli: phased evaluation not loaded (");
       ASSERT_EQ(said.size(), 1u) << r.err;
       EXPECT_NE(said[0].find(b.named), std::string::npos) << said[0];
     }
-    for (const char* usage : {"--eval", "--eval neural", "--eval classic --eval-file ../model.vpe"}) {
+    for (const char* usage :
+         {"--eval", "--eval neural", "--eval classic --eval-file ../model.vpe"}) {
       const CliRun r = run(command + " " + usage);
       EXPECT_EQ(r.exitCode, 2) << command << " " << usage;
       EXPECT_EQ(r.out, "") << command << " " << usage;
@@ -247,7 +262,7 @@ TEST_F(CliEvalModel, APhasedModelThatDoesNotLoadStopsEveryCommand) {
 // follow the model).
 TEST_F(CliEvalModel, TheChosenModelReachesSearchSolveAndTheProtocols) {
   fs::copy_file(path("model.vpe"), root_ / "work" / "phased.vpe");
-  const std::string position = "'" + boardToObf(afterMoves("f5d6c3d3c4f4f6f3e6e7")) + "'";
+  const std::string position = quotedObf(afterMoves("f5d6c3d3c4f4f6f3e6e7"));
 
   const CliRun named = run("search --depth 4 --threads 1 --eval-file ../model.vpe " + position);
   const CliRun found = run("search --depth 4 --threads 1 " + position);
@@ -260,7 +275,8 @@ TEST_F(CliEvalModel, TheChosenModelReachesSearchSolveAndTheProtocols) {
   std::ofstream(path("positions.obf")) << kSolvePosition << "\n";
   const std::regex solved(R"(1 ([a-h][1-8] [+-]?\d+) (\d+) \d+)");
   std::smatch phasedLine, classicLine;
-  const CliRun solvePhased = run("solve --threads 1 --eval-file ../model.vpe " + path("positions.obf"));
+  const CliRun solvePhased =
+      run("solve --threads 1 --eval-file ../model.vpe " + path("positions.obf"));
   const CliRun solveClassic = run("solve --threads 1 --eval classic " + path("positions.obf"));
   const std::string phasedFirst = linesStartingWith(solvePhased.out, "1 ").at(0);
   const std::string classicFirst = linesStartingWith(solveClassic.out, "1 ").at(0);
@@ -284,12 +300,14 @@ TEST_F(CliEvalModel, TheChosenModelReachesSearchSolveAndTheProtocols) {
 
   // "=== MOVE/EVAL/TIME": the move and eval, without the time.
   auto nboardAnswers = [&](const std::string& args) {
-    const CliRun r = run("nboard --no-book --threads 1 " + args,
-                      "nboard 2\nset depth 3\nset game (;GM[Othello]PB[x]PW[y]BO[8 "
-                      "---------------------------O*------*O--------------------------- *]B[f5]W[d6];)\n"
-                      "go\nping 1\nquit\n");
+    const CliRun r =
+        run("nboard --no-book --threads 1 " + args,
+            "nboard 2\nset depth 3\nset game (;GM[Othello]PB[x]PW[y]BO[8 "
+            "---------------------------O*------*O--------------------------- *]B[f5]W[d6];)\n"
+            "go\nping 1\nquit\n");
     std::vector<std::string> out;
-    for (std::string line : linesStartingWith(r.out, "=== ")) out.push_back(line.substr(0, line.rfind('/')));
+    for (std::string line : linesStartingWith(r.out, "=== "))
+      out.push_back(line.substr(0, line.rfind('/')));
     return out;
   };
   const std::vector<std::string> nboardPhased = nboardAnswers("--eval-file ../model.vpe");

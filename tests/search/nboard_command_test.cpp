@@ -26,8 +26,8 @@ namespace {
 using namespace vantel;
 using vantel::test::kCli;
 const std::string kData = VANTEL_DATA_DIR;
-const std::string kEngineArgs = "--level 51 --eval classic --weights " + kData +
-                                "/Pattern.pwa --book " + kData + "/bookn3.vtl";
+const std::string kEngineArgs =
+    "--level 51 --eval classic --weights " + kData + "/Pattern.pwa --book " + kData + "/bookn3.vtl";
 
 // The engine as a child process: lines go to its stdin, its stdout is read
 // line by line (stderr is dropped).

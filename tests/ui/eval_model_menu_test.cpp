@@ -12,6 +12,7 @@
 
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_weights.h"
+#include "engine/eval/weight_archive.h"
 #include "engine/search/driver.h"
 #include "records/preferences.h"
 #include "records/record_common.h"
@@ -37,14 +38,18 @@ GameBoard afterMoves(const std::string& moves) {
 class EvalModelMenu : public UiHarness {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vantel-eval-model-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("vantel-eval-model-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     // The shipped classic weights, so that the classic tables tell moves
     // apart too; a random phased model, loaded before the window opens.
+    std::FILE* const report = archiveReportStream();
+    setArchiveReportStream(nullptr);
     ASSERT_EQ(loadPatternWeights(VANTEL_DATA_DIR "/Pattern.pwa"), 1);
+    setArchiveReportStream(report);
     averageDerivedStages();
     model_.emplace(7);
     UiHarness::SetUp();
@@ -200,7 +205,8 @@ TEST_F(EvalModelMenu, TheScoreGraphsQuickLooksFollowTheModel) {
   bool differ = false;
   for (int k = 1; k <= recorded(); ++k) {
     const GameBoard b = replayRecordedMoves(app->game.startBoard, app->game.moves, k);
-    differ = differ || quickScore(b, kEvalModelPhased).discs != quickScore(b, kEvalModelClassic).discs;
+    differ =
+        differ || quickScore(b, kEvalModelPhased).discs != quickScore(b, kEvalModelClassic).discs;
   }
   EXPECT_TRUE(differ);
   platform.command(kPhasedItem);
@@ -213,7 +219,8 @@ TEST_F(EvalModelMenu, APhasedFileThatDoesNotLoadLeavesTheClassicTablesAndSaysSo)
   std::vector<uint8_t> bytes = encodePhasedWeights(evaltest::randomPhasedWeights(8, 16));
   bytes.resize(bytes.size() - 100);
   std::ofstream(damaged, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   EngineInitOptions options;
   options.bookPath.clear();
   options.weightsPath.clear();
@@ -241,9 +248,8 @@ TEST_F(EvalModelMenu, APhasedFileThatDoesNotLoadLeavesTheClassicTablesAndSaysSo)
 
   // Nothing to say to a person who chose the classic tables; a file that is
   // not there is named.
-  for (const auto& [stored, path, said] :
-       {std::tuple{"evaluation=classic\n", damaged, false},
-        std::tuple{"", (dir_ / "missing.vpe").string(), true}}) {
+  for (const auto& [stored, path, said] : {std::tuple{"evaluation=classic\n", damaged, false},
+                                           std::tuple{"", (dir_ / "missing.vpe").string(), true}}) {
     options.phasedModelPath = path;
     const std::string error = initEngine(options).phasedModelError;
     HeadlessPlatform other;
