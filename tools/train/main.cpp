@@ -48,7 +48,7 @@ int usage() {
       "  vantel-train phased-fit --out FILE.vpe [--phase-width W] [--features MASK]\n"
       "                   [--lambda L] [--iterations N] [--neighbours W0,W1,...]\n"
       "                   [--exact-weight K] [--holdout K] [--heldout FILE[,FILE...]]\n"
-      "                   [--jobs N] DATA...\n"
+      "                   [--every K] [--jobs N] DATA...\n"
       "  vantel-train accuracy (--weights FILE.pwa | --model FILE.vpe) [--exact-only] [--holdout K]\n"
       "                   [--empties E[,E...]] DATA...\n"
       "  vantel-train wthor-labels --wthor DIR --years Y[-Y][,...] --out FILE\n"
@@ -312,9 +312,18 @@ int runPhasedFit(const Args& args) {
       std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
       return 1;
     }
-  if (holdout > 0) {
+  // --every K fits one game in K, chosen as the classic fit chooses them
+  // (for a learning curve).
+  const long every = args.number("--every", 1);
+  if (every < 1) return usage();
+  if (holdout > 0 || every > 1) {
     std::vector<TrainRecord> kept;
-    for (const TrainRecord& r : records) (isHoldout(r, holdout) ? held : kept).push_back(r);
+    for (const TrainRecord& r : records) {
+      if (isHoldout(r, holdout))
+        held.push_back(r);
+      else if ((r.gameId * 2654435761u >> 9) % static_cast<uint32_t>(every) == 0)
+        kept.push_back(r);
+    }
     records.swap(kept);
   }
   if (!readRecordList(args.get("--heldout"), held)) return 1;
