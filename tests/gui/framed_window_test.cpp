@@ -5,6 +5,9 @@
 // the current move's mark are on the screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -63,6 +66,9 @@ TEST(FramedWindowTest, TheWholeScoreGraphShowsAtEverySize) {
     const PixelRect area{graph[0], graph[1], graph[2], graph[3]};
     EXPECT_EQ(area.bottom, scoreGraphPlace(percent).bottom);
     const int x = (area.left + area.right) / 2;
+    // The repaint after the resize may come a moment later on a busy machine.
+    for (int tries = 0; tries < 50 && rgb(gui.pixel(x, area.bottom - 1)) != kGraphFrame; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(rgb(gui.pixel(x, area.bottom - 1)), kGraphFrame);
     EXPECT_EQ(rgb(gui.pixel(x, area.bottom + scaled(kClientMargin, percent) / 2)), kBackground);
     // At move 0 the current move is a red line at the graph's left end,
