@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.level = vantel::kFirstLevelId;
     options.useBook = false;
     options.threads = 1;  // one search thread: the same input always takes the same path
+    options.eval.model = vantel::kEvalModelClassic;  // the protocol is under test, not a model file
     e->player.start(options);
     return e;
   }();

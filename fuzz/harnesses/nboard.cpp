@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.level = vantel::kFirstLevelId;
     options.useBook = false;
     options.threads = 1;  // one search thread: the same input always takes the same path
-    return new NboardSession(options);
+    options.eval.model = vantel::kEvalModelClassic;  // the protocol is under test, not a model file
+    auto* s = new NboardSession;
+    s->start(options);
+    return s;
   }();
   session->handle("set depth 1");
   session->handle(
