@@ -29,7 +29,7 @@ namespace {
 constexpr int kPow3[11] = {1, 3, 9, 27, 81, 243, 729, 2187, 6561, 19683, 59049};
 
 // Offsets of the groups' direct tables inside a phase's tables, and of the
-// feature entries after them (checked against the geometry at start-up).
+// feature entries after them (3^size entries per group).
 constexpr uint32_t kTableOffsets[kPhasedGroupCount + 1] = {
     0,
     19683,
@@ -155,9 +155,7 @@ struct GroupTies {
 struct Geometry {
   std::array<GroupTies, kPhasedGroupCount> ties;
   std::array<uint32_t, kPhasedGroupCount> parameterOffset{};  // within a phase
-  std::array<uint32_t, kPhasedGroupCount> tableOffset{};      // within a phase's tables
   uint32_t mobilityParameter = 0, discParameter = 0, biasParameter = 0, parameters = 0;
-  uint32_t mobilityTable = 0, discTable = 0, biasTable = 0, tableEntries = 0;
   std::array<std::vector<int>, kPhasedInstanceCount> instanceSquares;
   std::array<int, kPhasedInstanceCount> instanceGroup{};
   // Colour swap of an index of each size (1 <-> 2 in every digit).
@@ -200,7 +198,7 @@ Geometry buildGeometry() {
   // Ties: the symmetries that map the first instance onto its own squares
   // permute its digits; indices related by such a permutation share one
   // parameter.
-  uint32_t parameterOffset = 0, tableOffset = 0;
+  uint32_t parameterOffset = 0;
   for (int group = 0; group < kPhasedGroupCount; ++group) {
     const PhasedGroup& pg = kPhasedGroups[static_cast<size_t>(group)];
     const int n = pg.size;
@@ -231,21 +229,13 @@ Geometry buildGeometry() {
       }
     }
     g.parameterOffset[static_cast<size_t>(group)] = parameterOffset;
-    g.tableOffset[static_cast<size_t>(group)] = tableOffset;
     parameterOffset += t.count;
-    tableOffset += static_cast<uint32_t>(entries);
+    assert(kTableOffsets[group + 1] - kTableOffsets[group] == static_cast<uint32_t>(entries));
   }
   g.mobilityParameter = parameterOffset;
   g.discParameter = parameterOffset + 2 * kPhasedMobilityEntries;
   g.biasParameter = g.discParameter + kPhasedDiscEntries;
   g.parameters = g.biasParameter + 1;
-  for (int group = 0; group < kPhasedGroupCount; ++group)
-    assert(g.tableOffset[static_cast<size_t>(group)] == kTableOffsets[group]);
-  assert(tableOffset == kMobilityTable);
-  g.mobilityTable = tableOffset;
-  g.discTable = tableOffset + 2 * kPhasedMobilityEntries;
-  g.biasTable = g.discTable + kPhasedDiscEntries;
-  g.tableEntries = g.biasTable + 1;
   for (int size = 1; size <= 10; ++size) {
     auto& v = g.swapped[static_cast<size_t>(size)];
     v.resize(static_cast<size_t>(kPow3[size]));
@@ -357,7 +347,7 @@ std::vector<int> phasedInstanceSquares(int instance) {
   return geometry().instanceSquares[static_cast<size_t>(instance)];
 }
 int phasedGroupOfInstance(int instance) { return geometry().instanceGroup[static_cast<size_t>(instance)]; }
-size_t phasedTableEntries() { return geometry().tableEntries; }
+size_t phasedTableEntries() { return kBiasTable + 1; }
 size_t phasedParameterCount() { return geometry().parameters; }
 
 int phasedActiveParameters(uint64_t own, uint64_t opp, uint32_t features,
@@ -399,7 +389,7 @@ int32_t phasedPlainValue(const PhasedWeights& weights, uint64_t own, uint64_t op
 
 PhasedModel::PhasedModel(const PhasedWeights& weights) : weights_(weights) {
   const Geometry& g = geometry();
-  const size_t perPhase = g.tableEntries;
+  const size_t perPhase = phasedTableEntries();
   data_.reset(new int16_t[2 * static_cast<size_t>(weights.phaseCount) * perPhase]);
   for (int colour = 0; colour < 2; ++colour) {
     for (int phase = 0; phase < weights.phaseCount; ++phase) {
@@ -410,7 +400,7 @@ PhasedModel::PhasedModel(const PhasedWeights& weights) : weights_(weights) {
         const int n = kPhasedGroups[static_cast<size_t>(group)].size;
         const auto& ties = g.ties[static_cast<size_t>(group)].parameterOf;
         const auto& swap = g.swapped[static_cast<size_t>(n)];
-        int16_t* table = t + g.tableOffset[static_cast<size_t>(group)];
+        int16_t* table = t + kTableOffsets[group];
         const int16_t* params = p + g.parameterOffset[static_cast<size_t>(group)];
         for (int i = 0; i < kPow3[n]; ++i) {
           // White to move: White's digit 1 is the mover's. Black to move:
@@ -423,10 +413,10 @@ PhasedModel::PhasedModel(const PhasedWeights& weights) : weights_(weights) {
       const bool discs = weights.features & kPhasedFeatureDiscs;
       const bool bias = weights.features & kPhasedFeatureBias;
       for (int i = 0; i < 2 * kPhasedMobilityEntries; ++i)
-        t[g.mobilityTable + static_cast<uint32_t>(i)] = mobility ? p[g.mobilityParameter + static_cast<uint32_t>(i)] : 0;
+        t[kMobilityTable + static_cast<uint32_t>(i)] = mobility ? p[g.mobilityParameter + static_cast<uint32_t>(i)] : 0;
       for (int i = 0; i < kPhasedDiscEntries; ++i)
-        t[g.discTable + static_cast<uint32_t>(i)] = discs ? p[g.discParameter + static_cast<uint32_t>(i)] : 0;
-      t[g.biasTable] = bias ? p[g.biasParameter] : 0;
+        t[kDiscTable + static_cast<uint32_t>(i)] = discs ? p[g.discParameter + static_cast<uint32_t>(i)] : 0;
+      t[kBiasTable] = bias ? p[g.biasParameter] : 0;
     }
   }
   for (int colour = 0; colour < 2; ++colour)

@@ -11,14 +11,7 @@
 namespace vantel::train {
 
 void addRecord(const ParameterSpace& space, const TrainRecord& record, DesignMatrix& m) {
-  GameBoard board;
-  for (int sq = 0; sq < 64; ++sq) {
-    if (record.black >> sq & 1) board[sq] = kBlack;
-    else if (record.white >> sq & 1) board[sq] = kWhite;
-  }
-  board[64] = record.sideToMove;
-  Position p;
-  buildPosition(p, board);
+  const Position p = positionOfRecord(record);
   space.features(p, m.refs);
   m.rowStart.push_back(m.refs.size());
   m.target.push_back(3.2f * static_cast<float>(record.margin));

@@ -174,6 +174,33 @@ bool isHoldout(const TrainRecord& r, long holdout) {
   return holdout > 0 && (r.gameId * 2654435761u >> 7) % static_cast<uint32_t>(holdout) == 0;
 }
 
+// One game in `every`, by game number (every game when `every` is 1).
+bool inEveryKth(const TrainRecord& r, long every) {
+  return every <= 1 || (r.gameId * 2654435761u >> 9) % static_cast<uint32_t>(every) == 0;
+}
+
+// The items of a comma-separated list.
+std::vector<std::string> commaList(const std::string& list) {
+  std::vector<std::string> items;
+  for (size_t pos = 0; pos < list.size();) {
+    size_t end = list.find(',', pos);
+    if (end == std::string::npos) end = list.size();
+    items.push_back(list.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return items;
+}
+
+// Reads every record of the comma-separated `list` into `out`.
+bool readRecordList(const std::string& list, std::vector<TrainRecord>& out) {
+  for (const std::string& path : commaList(list))
+    if (std::string error; !readRecords(path, out, &error)) {
+      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
+      return false;
+    }
+  return true;
+}
+
 int runFit(const Args& args) {
   std::string imagePath = args.get("--image");
   if (imagePath.empty() || args.files.empty()) return usage();
@@ -192,23 +219,13 @@ int runFit(const Args& args) {
   const long every = args.number("--every", 1);
   if (every < 1) return usage();
   for (const TrainRecord& r : records) {
-    if (every > 1 && (r.gameId * 2654435761u >> 9) % static_cast<uint32_t>(every) != 0) continue;
+    if (!inEveryKth(r, every)) continue;
     addRecord(space, r, isHoldout(r, holdout) ? test : train);
   }
   // Held-out files (whole years of expert games) are measured, never fitted.
-  const std::string heldout = args.get("--heldout");
-  for (size_t pos = 0; pos < heldout.size();) {
-    size_t end = heldout.find(',', pos);
-    if (end == std::string::npos) end = heldout.size();
-    std::vector<TrainRecord> held;
-    const std::string f = heldout.substr(pos, end - pos);
-    if (std::string error; !readRecords(f, held, &error)) {
-      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
-      return 1;
-    }
-    for (const TrainRecord& r : held) addRecord(space, r, test);
-    pos = end + 1;
-  }
+  std::vector<TrainRecord> held;
+  if (!readRecordList(args.get("--heldout"), held)) return 1;
+  for (const TrainRecord& r : held) addRecord(space, r, test);
   std::fprintf(stderr, "%zu training and %zu held-out positions, %u parameters\n", train.rows(),
                test.rows(), space.parameterCount());
   FitOptions options;
@@ -240,20 +257,6 @@ int runFit(const Args& args) {
     }
   }
   return 0;
-}
-
-// Reads every record of the comma-separated `list` into `out`.
-bool readRecordList(const std::string& list, std::vector<TrainRecord>& out) {
-  for (size_t pos = 0; pos < list.size();) {
-    size_t end = list.find(',', pos);
-    if (end == std::string::npos) end = list.size();
-    if (std::string error; !readRecords(list.substr(pos, end - pos), out, &error)) {
-      std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
-      return false;
-    }
-    pos = end + 1;
-  }
-  return true;
 }
 
 // Held-out errors per band of empties, as a table.
@@ -293,12 +296,8 @@ int runPhasedFit(const Args& args) {
   const std::string neighbours = args.get("--neighbours");
   if (!neighbours.empty()) {
     options.neighbourWeights.clear();
-    for (size_t pos = 0; pos < neighbours.size();) {
-      size_t end = neighbours.find(',', pos);
-      if (end == std::string::npos) end = neighbours.size();
-      options.neighbourWeights.push_back(std::strtod(neighbours.substr(pos, end - pos).c_str(), nullptr));
-      pos = end + 1;
-    }
+    for (const std::string& w : commaList(neighbours))
+      options.neighbourWeights.push_back(std::strtod(w.c_str(), nullptr));
   }
   if (options.phaseWidth < 1 || options.phaseWidth > 61 || (options.features & ~kPhasedAllFeatures) ||
       options.iterations < 1 || options.threads < 1 || options.neighbourWeights.empty() ||
@@ -321,7 +320,7 @@ int runPhasedFit(const Args& args) {
     for (const TrainRecord& r : records) {
       if (isHoldout(r, holdout))
         held.push_back(r);
-      else if ((r.gameId * 2654435761u >> 9) % static_cast<uint32_t>(every) == 0)
+      else if (inEveryKth(r, every))
         kept.push_back(r);
     }
     records.swap(kept);
@@ -360,28 +359,16 @@ int runAccuracy(const Args& args) {
   if (!emptiesList.empty()) {
     // One bucket per number of empty squares asked for.
     buckets.clear();
-    for (size_t pos = 0; pos < emptiesList.size();) {
-      size_t end = emptiesList.find(',', pos);
-      if (end == std::string::npos) end = emptiesList.size();
-      long e = std::strtol(emptiesList.substr(pos, end - pos).c_str(), nullptr, 10);
+    for (const std::string& item : commaList(emptiesList)) {
+      long e = std::strtol(item.c_str(), nullptr, 10);
       if (e < 0 || e > 60) return usage();
       buckets.push_back({static_cast<int>(64 - e), static_cast<int>(64 - e)});
-      pos = end + 1;
     }
   }
   for (const TrainRecord& r : records) {
     if (exactOnly && !r.exact) continue;
     if (holdout > 0 && !isHoldout(r, holdout)) continue;
-    GameBoard board;
-    for (int sq = 0; sq < 64; ++sq) {
-      if (r.black >> sq & 1)
-        board[sq] = kBlack;
-      else if (r.white >> sq & 1)
-        board[sq] = kWhite;
-    }
-    board[64] = r.sideToMove;
-    Position p;
-    buildPosition(p, board);
+    const Position p = positionOfRecord(r);
     double discs = evaluate(p, context) * 0.3125;
     for (Bucket& b : buckets)
       if (p.discs >= b.lo && p.discs <= b.hi) {
@@ -459,13 +446,10 @@ int runWthorLabels(const Args& args) {
   if (solver != "engine" && solver != "tool") return usage();
   o.engineSolver = solver == "engine";
   const std::string solveAt = args.get("--solve-at");
-  for (size_t pos = 0; pos < solveAt.size();) {
-    size_t end = solveAt.find(',', pos);
-    if (end == std::string::npos) end = solveAt.size();
-    const long e = std::strtol(solveAt.substr(pos, end - pos).c_str(), nullptr, 10);
+  for (const std::string& item : commaList(solveAt)) {
+    const long e = std::strtol(item.c_str(), nullptr, 10);
     if (e < 1 || e > 30) return usage();
     o.solveAt.push_back(static_cast<int>(e));
-    pos = end + 1;
   }
   // Every K-th game only (a sample for measurements that would take too long).
   const long every = args.number("--every", 1);

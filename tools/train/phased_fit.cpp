@@ -177,16 +177,7 @@ PhasedWeights fitPhased(const std::vector<TrainRecord>& records, const PhasedFit
 std::vector<EmptiesError> phasedErrors(const PhasedModel& model, const std::vector<TrainRecord>& records) {
   std::vector<EmptiesError> out(61);
   for (const TrainRecord& r : records) {
-    GameBoard board{};
-    for (int sq = 0; sq < 64; ++sq) {
-      if (r.black >> sq & 1)
-        board[sq] = kBlack;
-      else if (r.white >> sq & 1)
-        board[sq] = kWhite;
-    }
-    board[64] = r.sideToMove;
-    Position p;
-    buildPosition(p, board);
+    const Position p = positionOfRecord(r);
     const double discs = phasedScore(model, p) * 0.3125;
     EmptiesError& e = out[static_cast<size_t>(64 - p.discs)];
     e.count += 1;

@@ -8,6 +8,20 @@
 
 namespace vantel::train {
 
+Position positionOfRecord(const TrainRecord& record) {
+  GameBoard board{};
+  for (int sq = 0; sq < 64; ++sq) {
+    if (record.black >> sq & 1)
+      board[sq] = kBlack;
+    else if (record.white >> sq & 1)
+      board[sq] = kWhite;
+  }
+  board[64] = record.sideToMove;
+  Position p;
+  buildPosition(p, board);
+  return p;
+}
+
 bool appendRecords(const std::string& path, const std::vector<TrainRecord>& records) {
   // Whole records or nothing: a short write is cut back (see appendWhole).
   return appendWhole(path, std::string_view(reinterpret_cast<const char*>(records.data()),

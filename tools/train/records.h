@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/board/position.h"
+
 namespace vantel::train {
 
 struct TrainRecord {
@@ -20,6 +22,9 @@ struct TrainRecord {
   uint32_t gameId = 0;
 };
 static_assert(sizeof(TrainRecord) == 24);
+
+// The record's position as the engine keeps it.
+Position positionOfRecord(const TrainRecord& record);
 
 bool appendRecords(const std::string& path, const std::vector<TrainRecord>& records);
 // Reads every record of `path` into `out`; false when the file can't be read
