@@ -30,6 +30,8 @@
 #include "engine/engine_context.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/search/driver.h"
+#include "engine/search/exact_solver.h"
+#include "engine/eval/phased_model.h"
 #include "engine/search/parallel_search.h"
 
 namespace {
@@ -74,6 +76,16 @@ std::vector<Line> readSet(const std::string& path, size_t limit) {
   return out;
 }
 
+// The side to move's discs and the opponent's as bitboards.
+void bitboardsOf(const GameBoard& b, uint64_t& own, uint64_t& opp) {
+  own = 0;
+  opp = 0;
+  for (int s = 0; s < 64; ++s) {
+    if (b[s] == b.sideToMove()) own |= uint64_t{1} << s;
+    else if (b[s] != kEmpty) opp |= uint64_t{1} << s;
+  }
+}
+
 struct Totals {
   uint64_t nodes = 0;
   int64_t ms = 0;
@@ -81,7 +93,41 @@ struct Totals {
 };
 
 Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines, int sizeIndex,
-              int threads, int model) {
+              int threads, int model, bool exact) {
+  if (exact) {
+    ExactSolver solver(sizeIndex);
+    if (model == kEvalModelPhased) solver.setModel(phasedModel());
+    Totals t;
+    std::printf("%s (exact solver)\n%-4s %-4s %6s %6s %14s %9s %12s\n", name, "#", "move", "score",
+                "publ", "nodes", "ms", "nodes/s");
+    for (size_t i = 0; i < lines.size(); ++i) {
+      uint64_t own;
+      uint64_t opp;
+      bitboardsOf(lines[i].board, own, opp);
+      solver.clearTable();
+      solver.resetNodes();
+      const auto start = std::chrono::steady_clock::now();
+      const ExactSolver::Result r = solver.solve(own, opp);
+      const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+      const uint64_t nodes = solver.nodes();
+      t.nodes += nodes;
+      t.ms += ms;
+      if (r.score != lines[i].published) ++t.wrong;
+      std::printf("%-4d %-4s %+6d %+6d %14llu %9lld %12.0f%s\n", firstNumber + static_cast<int>(i),
+                  r.move < 0 ? "pass" : squareName(r.move).c_str(), r.score, lines[i].published,
+                  static_cast<unsigned long long>(nodes), static_cast<long long>(ms),
+                  ms > 0 ? static_cast<double>(nodes) * 1000.0 / static_cast<double>(ms) : 0.0,
+                  r.score == lines[i].published ? "" : "  WRONG");
+      std::fflush(stdout);
+    }
+    std::printf("total %s: %llu nodes, %lld ms, %.0f nodes/s, %d wrong\n\n", name,
+                static_cast<unsigned long long>(t.nodes), static_cast<long long>(t.ms),
+                t.ms > 0 ? static_cast<double>(t.nodes) * 1000.0 / static_cast<double>(t.ms) : 0.0,
+                t.wrong);
+    return t;
+  }
   auto ctx = std::make_unique<EngineContext>();
   ctx->table.allocateTable(sizeIndex);
   auto game = std::make_unique<CurrentGame>();
@@ -129,6 +175,7 @@ int main(int argc, char** argv) {
   int threads = 1;
   int sizeIndex = 5;  // 128 MB
   std::string dir = defaultPositionsDir();
+  bool exact = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--set" && i + 1 < argc) {
@@ -141,6 +188,13 @@ int main(int argc, char** argv) {
       dir = argv[++i];
     } else if (a == "--threads" && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
+    } else if (a == "--solver" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (v != "search" && v != "exact") {
+        std::fprintf(stderr, "--solver takes search or exact\n");
+        return 2;
+      }
+      exact = v == "exact";
     } else if (a == "--tt" && i + 1 < argc) {
       sizeIndex = std::atoi(argv[++i]);
     } else {
@@ -167,7 +221,7 @@ int main(int argc, char** argv) {
   auto solveSet = [&](const char* name, int firstNumber, const std::string& file, size_t count) {
     const std::vector<Line> lines = readSet(dir + "/" + file, count);
     wrong += static_cast<int>(count - lines.size());
-    wrong += runSet(name, firstNumber, lines, sizeIndex, threads, model).wrong;
+    wrong += runSet(name, firstNumber, lines, exact ? 20 : sizeIndex, threads, model, exact).wrong;
   };
   if (set == "ffo40" || set == "all") solveSet("FFO #40-#44", 40, "fforum-40-59.obf", 5);
   if (set == "fforum" || set == "all") solveSet("fforum-1-19", 1, "fforum-1-19.obf", 19);

@@ -428,10 +428,14 @@ PhasedModel::PhasedModel(const PhasedWeights& weights) : weights_(weights) {
     }
 }
 
-int phasedScore(const PhasedModel& model, const Position& position) {
-  const bool whiteToMove = position.sideToMove == kWhite;
-  const int16_t* t = model.tables(position.sideToMove, 64 - position.discs);
-  const uint16_t* L = position.lines;
+namespace {
+
+// The model's sum (1/64 disc, mover's view) over the line indices L of a
+// position with `discs` discs, `side` to move; own/opp are the mover's and
+// the opponent's discs, which the mobility features need.
+int32_t phasedSumOfLines(const PhasedModel& model, const uint16_t* L, int side, int discs,
+                         int moverDiscs, uint64_t own, uint64_t opp) {
+  const int16_t* t = model.tables(side, 64 - discs);
   const int16_t* c3 = t + kTableOffsets[0];
   const int16_t* c25 = t + kTableOffsets[1];
   const int16_t* e2x = t + kTableOffsets[2];
@@ -470,18 +474,8 @@ int phasedScore(const PhasedModel& model, const Position& position) {
 
   const uint32_t features = model.features();
   if (features & (kPhasedFeatureMobility | kPhasedFeatureDiscs)) {
-    const int moverDiscs = whiteToMove ? position.whiteDiscs() : position.blackDiscs;
     sum += t[kDiscTable + static_cast<uint32_t>(moverDiscs)];
     if (features & kPhasedFeatureMobility) {
-      const auto& rows = rowBitsTable;
-      uint64_t white = 0, black = 0;
-      for (int r = 0; r < 8; ++r) {
-        const RowBits& b = rows[L[1 + r]];
-        white |= uint64_t{b.white} << (8 * r);
-        black |= uint64_t{b.black} << (8 * r);
-      }
-      const uint64_t own = whiteToMove ? white : black;
-      const uint64_t opp = whiteToMove ? black : white;
       int mine = 0, theirs = 0;
       bothMobilities(own, opp, mine, theirs);
       mine = std::min(mine, kPhasedMobilityEntries - 1);
@@ -490,9 +484,116 @@ int phasedScore(const PhasedModel& model, const Position& position) {
              t[kMobilityTable + kPhasedMobilityEntries + static_cast<uint32_t>(theirs)];
     }
   }
-  sum += t[kBiasTable];
-  const int32_t points = roundedPoints(sum);
+  return sum + t[kBiasTable];
+}
+
+}  // namespace
+
+int phasedScore(const PhasedModel& model, const Position& position) {
+  const bool whiteToMove = position.sideToMove == kWhite;
+  const uint16_t* L = position.lines;
+  uint64_t own = 0;
+  uint64_t opp = 0;
+  if (model.features() & kPhasedFeatureMobility) {
+    uint64_t white = 0, black = 0;
+    for (int r = 0; r < 8; ++r) {
+      const RowBits& b = rowBitsTable[L[1 + r]];
+      white |= uint64_t{b.white} << (8 * r);
+      black |= uint64_t{b.black} << (8 * r);
+    }
+    own = whiteToMove ? white : black;
+    opp = whiteToMove ? black : white;
+  }
+  const int moverDiscs = whiteToMove ? position.whiteDiscs() : position.blackDiscs;
+  const int32_t points = roundedPoints(
+      phasedSumOfLines(model, L, position.sideToMove, position.discs, moverDiscs, own, opp));
   return whiteToMove ? points : -points;
+}
+
+namespace {
+
+// The base-3 value of a set of squares along a line, digit k for bit k:
+// 1 on every set bit (times 2 for the side whose digit is 2).
+constexpr std::array<uint16_t, 512> kTernaryOfBits = [] {
+  std::array<uint16_t, 512> t{};
+  for (int b = 0; b < 512; ++b) {
+    int v = 0;
+    for (int k = 8, p = 6561; k >= 0; --k, p /= 3) {
+      if ((b >> k) & 1) v += p;
+    }
+    t[static_cast<size_t>(b)] = static_cast<uint16_t>(v);
+  }
+  return t;
+}();
+
+// Line masks of the diagonals (column - row = d - 7) and anti-diagonals
+// (column + row = a), indexed as the Position's slots are.
+constexpr std::array<uint64_t, 15> kDiagonalMask = [] {
+  std::array<uint64_t, 15> m{};
+  for (int sq = 0; sq < 64; ++sq) m[static_cast<size_t>(sq % 8 - sq / 8 + 7)] |= uint64_t{1} << sq;
+  return m;
+}();
+constexpr std::array<uint64_t, 15> kAntiDiagonalMask = [] {
+  std::array<uint64_t, 15> m{};
+  for (int sq = 0; sq < 64; ++sq) m[static_cast<size_t>(sq % 8 + sq / 8)] |= uint64_t{1} << sq;
+  return m;
+}();
+
+// The squares of a line as one byte, bit k for the line's k-th digit.
+inline unsigned columnByte(uint64_t x, int c) {
+  return static_cast<unsigned>((((x >> c) & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56);
+}
+inline unsigned diagonalByte(uint64_t x, int d) {
+  // Each row holds at most one square of the line, at its column: summing
+  // the rows gathers them by column; above the main diagonal the digit is
+  // the row, the column less the diagonal's offset.
+  const unsigned byte = static_cast<unsigned>(((x & kDiagonalMask[static_cast<size_t>(d)]) *
+                                               0x0101010101010101ULL) >> 56);
+  return d > 7 ? byte >> (d - 7) : byte;
+}
+inline unsigned antiDiagonalByte(uint64_t x, int a) {
+  const unsigned byte = static_cast<unsigned>(((x & kAntiDiagonalMask[static_cast<size_t>(a)]) *
+                                               0x0101010101010101ULL) >> 56);
+  return a > 7 ? byte >> (a - 7) : byte;
+}
+
+// The 3x3 corner regions' squares in digit order (as the Position's).
+constexpr int kRegionDigits[4][9] = {
+    {0, 1, 2, 8, 9, 10, 16, 17, 18},
+    {63, 62, 61, 55, 54, 53, 47, 46, 45},
+    {56, 57, 58, 48, 49, 50, 40, 41, 42},
+    {7, 6, 5, 15, 14, 13, 23, 22, 21},
+};
+inline unsigned regionBits(uint64_t x, int region) {
+  unsigned v = 0;
+  for (int k = 0; k < 9; ++k) v |= static_cast<unsigned>((x >> kRegionDigits[region][k]) & 1) << k;
+  return v;
+}
+
+}  // namespace
+
+int phasedBitsValue(const PhasedModel& model, uint64_t own, uint64_t opp) {
+  // The line indices of the position with the mover as Black (digit 2) and
+  // the opponent as White (digit 1), gathered line by line.
+  uint16_t L[kLineSlotCount] = {};
+  auto ternary = [](unsigned ownBits, unsigned oppBits) {
+    return static_cast<uint16_t>(2 * kTernaryOfBits[ownBits] + kTernaryOfBits[oppBits]);
+  };
+  for (int r = 0; r < 8; ++r) {
+    L[kRowSlot + r + 1] = ternary(static_cast<unsigned>((own >> (8 * r)) & 0xFF),
+                                  static_cast<unsigned>((opp >> (8 * r)) & 0xFF));
+    L[kColumnSlot + r + 1] = ternary(columnByte(own, r), columnByte(opp, r));
+  }
+  for (int d = 3; d <= 11; ++d) {
+    L[kDiagSlot + d] = ternary(diagonalByte(own, d), diagonalByte(opp, d));
+    L[kAntiDiagSlot + d] = ternary(antiDiagonalByte(own, d), antiDiagonalByte(opp, d));
+  }
+  for (int region = 0; region < 4; ++region) {
+    L[kRegionSlot + region] = ternary(regionBits(own, region), regionBits(opp, region));
+  }
+  const int ownDiscs = std::popcount(own);
+  const int discs = ownDiscs + std::popcount(opp);
+  return roundedPoints(phasedSumOfLines(model, L, kBlack, discs, ownDiscs, own, opp));
 }
 
 // ---------------------------------------------------------------------------

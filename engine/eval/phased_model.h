@@ -113,6 +113,11 @@ class PhasedModel {
 // per disc), by the fast form over the Position's line indices.
 int phasedScore(const PhasedModel& model, const Position& position);
 
+// The value in evaluation points from the mover's view of the position with
+// `own` to move against `opp` (bitboards, a1 = bit 0): the same value as
+// phasedScore of that position, built from the discs without a Position.
+int phasedBitsValue(const PhasedModel& model, uint64_t own, uint64_t opp);
+
 // The loaded model (null while none is); set at start-up or by the tools.
 const PhasedModel* phasedModel();
 void setPhasedModel(std::shared_ptr<const PhasedModel> model);

@@ -1,5 +1,5 @@
-// The phased model: the fast evaluation over the incremental Position
-// against the plain square-reading form, orientation and colour invariance,
+// The phased model: the fast evaluation over the incremental Position and
+// the one from bitboards against the plain square-reading form, orientation and colour invariance,
 // the geometry of the pattern instances, and the file codec with every kind
 // of damage it must refuse.
 #include "engine/eval/phased_model.h"
@@ -102,7 +102,14 @@ TEST_F(PhasedModelTest, FastFormAgreesWithThePlainFormOnRandomGames) {
     for (int game = 0; game < 20; ++game)
       for (const GameStep& step : randomGame(random)) {
         if (isGameOver(step.board)) continue;
-        ASSERT_EQ(phasedScore(model, step.incremental), plainPoints(w, step.board))
+        const int plain = plainPoints(w, step.board);
+        ASSERT_EQ(phasedScore(model, step.incremental), plain)
+            << boardToObf(step.board) << " width " << c.width;
+        // The form the exact solver reads, from the discs alone (mover's view).
+        const int mover = step.board[64];
+        const int fromBits =
+            phasedBitsValue(model, bitsOf(step.board, mover), bitsOf(step.board, 3 - mover));
+        ASSERT_EQ(mover == kWhite ? fromBits : -fromBits, plain)
             << boardToObf(step.board) << " width " << c.width;
       }
   }
