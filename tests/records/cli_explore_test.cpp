@@ -122,8 +122,8 @@ TEST_F(CliExplore, BadMovesAndUsageErrorsExitTwo) {
     EXPECT_NE(r.err.find("usage"), std::string::npos) << args;
   }
   EXPECT_EQ(explore("").exitCode, 2);
-  const std::string nowhere = "'" + dir_.file("nowhere") + "'";
-  EXPECT_EQ(explore(nowhere).exitCode, 1);
+  const std::string nowhere = dir_.file("nowhere");
+  EXPECT_EQ(explore("'" + nowhere + "'").exitCode, 1);
 }
 
 }  // namespace
