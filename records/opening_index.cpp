@@ -217,7 +217,7 @@ uint32_t checkOf(const Discs& d, uint64_t seed) {
   return static_cast<uint32_t>(h >> 32);
 }
 
-int discCount(const Discs& d) { return __builtin_popcountll(d.black | d.white); }
+int discCount(const Discs& d) { return std::popcount(d.black | d.white); }
 
 // ---------------------------------------------------------------------------
 // The file.
