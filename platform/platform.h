@@ -266,6 +266,7 @@ inline std::vector<size_t> listChoiceMatches(const ListChoiceRequest& request,
 // the database folder.
 struct ExplorerTable {
   std::vector<std::string> columns;
+  std::vector<int> columnChars;  // each column's width in average characters
   size_t rows = 0;
   std::function<std::string(size_t row, size_t column)> cell;
 };

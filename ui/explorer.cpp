@@ -268,11 +268,13 @@ void App::showExplorer(bool always) {
   view.status = status;
 
   view.moves.columns = {"Move", "Games", "Black %", "Draws", "White %", "Avg. Black discs"};
+  view.moves.columnChars = {7, 8, 9, 8, 9, 16};
   view.moves.rows = shown->moves.size();
   view.moves.cell = [shown](size_t row, size_t column) {
     return row < shown->moves.size() ? moveCell(shown->moves[row], column) : std::string();
   };
   view.games.columns = {"No.", "Year", "Black", "White", "Tournament", "Result"};
+  view.games.columnChars = {8, 6, 20, 20, 22, 7};
   view.games.rows = shown->games.size();
   view.games.cell = [shown](size_t row, size_t column) {
     if (row >= shown->games.size() || !shown->index) return std::string();

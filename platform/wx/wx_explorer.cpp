@@ -30,9 +30,11 @@ class TableList : public wxListCtrl {
     table_ = table;
     if (!sameColumns) {
       DeleteAllColumns();
-      for (const std::string& heading : table_.columns) {
-        const int width = GetTextExtent(toWx(heading)).GetWidth() + 24;
-        AppendColumn(toWx(heading), wxLIST_FORMAT_LEFT, std::clamp(width, 60, 200));
+      for (size_t c = 0; c < table_.columns.size(); ++c) {
+        const int chars = c < table_.columnChars.size() ? table_.columnChars[c] : 10;
+        const int width = std::max(GetTextExtent(toWx(table_.columns[c])).GetWidth() + 16,
+                                   chars * GetCharWidth() + 8);
+        AppendColumn(toWx(table_.columns[c]), wxLIST_FORMAT_LEFT, width);
       }
     }
     SetItemCount(static_cast<long>(table_.rows));
@@ -61,10 +63,10 @@ class ExplorerFrame : public wxFrame {
         sink_(std::move(sink)) {
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    moves_ = new TableList(panel, wxSize(440, 180));
-    games_ = new TableList(panel, wxSize(440, 220));
-    status_ = new wxStaticText(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                               wxST_ELLIPSIZE_END);
+    moves_ = new TableList(panel, wxSize(600, 180));
+    games_ = new TableList(panel, wxSize(600, 260));
+    status_ =
+        new wxStaticText(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     gauge_ = new wxGauge(panel, wxID_ANY, 100);
     cancel_ = new wxButton(panel, wxID_CANCEL, "Cancel");
     auto* folder = new wxButton(panel, wxID_ANY, "Folder...");
@@ -81,12 +83,10 @@ class ExplorerFrame : public wxFrame {
     outer->Add(panel, 1, wxEXPAND);
     SetSizerAndFit(outer);
 
-    moves_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
-      act(ExplorerAction::PlayMove, e.GetIndex());
-    });
-    games_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
-      act(ExplorerAction::OpenGame, e.GetIndex());
-    });
+    moves_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                 [this](wxListEvent& e) { act(ExplorerAction::PlayMove, e.GetIndex()); });
+    games_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                 [this](wxListEvent& e) { act(ExplorerAction::OpenGame, e.GetIndex()); });
     cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { act(ExplorerAction::CancelBuild, 0); });
     folder->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { act(ExplorerAction::ChooseFolder, 0); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {

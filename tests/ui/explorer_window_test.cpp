@@ -242,6 +242,24 @@ TEST_F(ExplorerWindow, OpeningAGameLoadsItAtTheMoveTurnedAsTheBoard) {
   }
   EXPECT_EQ(countDiscs(end).black, chosen.blackDiscs);
   expectTablesOfBoard("the loaded game at the move");
+
+  // A game of our own, looked at three moves in: the game opened there
+  // replaces it, and Restore Replaced Game has it back when moves were lost.
+  pasteMoves("f5d6c3d3c4f4f6f3e6e7");
+  platform.panelButton(ids::kToStartButton);
+  for (int i = 0; i < 3; ++i) platform.panelButton(ids::kForwardButton);
+  tick();
+  const MoveList ours = app->game.moves;
+  platform.explorerAction(ExplorerAction::OpenGame, 0);
+  tick();
+  EXPECT_EQ(moveNumber(), 3);
+  bool lost = false;
+  for (int k = 1; k <= 10; ++k) lost |= app->game.moves.squareAt(k) != ours.squareAt(k);
+  EXPECT_EQ(app->hasReplacedGame(), lost);
+  if (lost) {
+    platform.command(ids::kRestoreReplacedGame);
+    EXPECT_EQ(movesText(), "f5d6c3d3c4f4f6f3e6e7");
+  }
 }
 
 TEST_F(ExplorerWindow, DamagedFilesAndFoldersAreReportedWithoutACrash) {
