@@ -274,7 +274,7 @@ void App::showExplorer(bool always) {
     return row < shown->moves.size() ? moveCell(shown->moves[row], column) : std::string();
   };
   view.games.columns = {"No.", "Year", "Black", "White", "Tournament", "Result"};
-  view.games.columnChars = {8, 6, 20, 20, 22, 7};
+  view.games.columnChars = {7, 6, 17, 17, 17, 7};
   view.games.rows = shown->games.size();
   view.games.cell = [shown](size_t row, size_t column) {
     if (row >= shown->games.size() || !shown->index) return std::string();
