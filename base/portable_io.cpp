@@ -153,6 +153,13 @@ std::string executablePath() {
 
 std::string appDataFolder() { return environmentValue("APPDATA"); }
 
+std::string cacheFolder() {
+  const std::string local = environmentValue("LOCALAPPDATA");
+  if (local.empty()) return {};
+  const char last = local.back();
+  return local + (last == '\\' || last == '/' ? "" : "\\") + "Vantel";
+}
+
 #else
 
 std::filesystem::path pathOf(std::string_view utf8) { return std::filesystem::path(utf8); }
@@ -232,6 +239,15 @@ std::string executablePath() {
 }
 
 std::string appDataFolder() { return {}; }
+
+std::string cacheFolder() {
+  // The XDG rules ignore a relative XDG_CACHE_HOME.
+  const std::string xdg = environmentValue("XDG_CACHE_HOME");
+  if (!xdg.empty() && xdg[0] == '/') return xdg + "/vantel";
+  const std::string home = environmentValue("HOME");
+  if (!home.empty()) return home + "/.cache/vantel";
+  return {};
+}
 
 #endif
 

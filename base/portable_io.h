@@ -78,4 +78,10 @@ std::string executablePath();
 // application data); empty on other systems or when it is not set.
 std::string appDataFolder();
 
+// The per-user folder for files that can be made again (the opening
+// explorer's index): Windows' local application data folder + "\Vantel";
+// elsewhere $XDG_CACHE_HOME/vantel when XDG_CACHE_HOME is an absolute path,
+// else ~/.cache/vantel. Empty when none of them is known. Not created here.
+std::string cacheFolder();
+
 }  // namespace vantel::portable

@@ -3,9 +3,10 @@
 // bar of numbered items with check marks, the side panel as a child dialog
 // with numbered controls, modal dialogs built from our templates, bitmaps
 // drawn unscaled, cursors, clipboard text, open and save dialogs and the
-// person's documents folder, a list to choose from, message boxes, the
-// default beep, the Shift and Ctrl state, keyboard focus, the screen's work
-// area, a millisecond clock and thread start.
+// person's documents folder, a folder dialog, a list to choose from, the
+// opening explorer's modeless window, message boxes, the default beep, the
+// Shift and Ctrl state, keyboard focus, the screen's work area, a
+// millisecond clock and thread start.
 //
 // No window-system type appears here. platform/wx implements it with
 // wxWidgets, platform/headless without any window system (it records what
@@ -256,6 +257,33 @@ inline std::vector<size_t> listChoiceMatches(const ListChoiceRequest& request,
   return shown;
 }
 
+// The opening explorer's window: modeless, beside the main window and open
+// while the game goes on. Two tables in report view, the moves played from
+// the position on the board and the games that reached it; their cells are
+// asked for as rows are shown, so that a list of a hundred thousand games
+// costs nothing until it is scrolled. Below them a status line, a progress
+// gauge with Cancel (while the index is built) and a button that chooses
+// the database folder.
+struct ExplorerTable {
+  std::vector<std::string> columns;
+  std::vector<int> columnChars;  // each column's width in average characters
+  size_t rows = 0;
+  std::function<std::string(size_t row, size_t column)> cell;
+};
+
+struct ExplorerView {
+  std::string title;
+  ExplorerTable moves;
+  ExplorerTable games;
+  std::string status;
+  int progressPercent = -1;  // 0..100 while the index is built (Cancel offered); -1: none
+};
+
+// What the person did in the explorer's window: activated (double click or
+// Return) a row of the move table or of the game list, pressed Cancel or
+// the folder button, or closed the window.
+enum class ExplorerAction { PlayMove, OpenGame, CancelBuild, ChooseFolder, Closed };
+
 // What the window system reports to the user interface. The platform calls
 // these on the window thread only.
 class WindowHandler {
@@ -276,6 +304,8 @@ class WindowHandler {
   // The main window moved or changed its size or frame (the window system
   // adding its title bar once the window shows, a move to another display).
   virtual void onWindowPlaced() {}
+  // An action in the explorer's window; `row` for PlayMove and OpenGame.
+  virtual void onExplorer(ExplorerAction /*action*/, size_t /*row*/) {}
   // The main window is being destroyed; the message loop ends after this.
   virtual void onDestroy() = 0;
 };
@@ -356,6 +386,15 @@ class Platform {
   // Shows the list modally; the index (into request.rows) of the row chosen,
   // or nullopt when the dialog was cancelled.
   virtual std::optional<size_t> chooseFromList(const ListChoiceRequest& request) = 0;
+  // A folder chosen by the person, starting in `folder` (empty: the window
+  // system's choice); nullopt when cancelled.
+  virtual std::optional<std::string> chooseFolder(std::string_view title,
+                                                  const std::string& folder) = 0;
+  // Opens the explorer's window with this content, or shows it in the open
+  // one (the lists keep their scroll place when their rows stay the same).
+  virtual void showExplorer(const ExplorerView& view) = 0;
+  // Closes the explorer's window (no Closed action follows).
+  virtual void closeExplorer() = 0;
   virtual MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
                                       MessageBoxButtons buttons) = 0;
   virtual void beep() = 0;

@@ -17,9 +17,13 @@ run_tests() {
 }
 run_tests 1024x768 'WindowTest.StartPositionIsDrawnWithPanel:WindowTest.ClickOnD3PlacesBlackAndTheComputerAnswers'
 run_tests 1600x1300 'BoardSizeTest.GameShownAtClassicAndDoubleSizeAndTheChoiceIsRemembered'
+# The explorer over VANTEL_EXPLORER_FOLDER when it names a folder of WTHOR
+# files (the whole database makes a better picture), else over the test's sample.
+run_tests 1360x768 'ExplorerWindowTest.*'
 
 cp "$shots/start.png" docs/screenshot-start.png
 cp "$shots/game.png" docs/screenshot-game.png
 cp "$shots/screenshot-100.png" docs/screenshot-100.png
 cp "$shots/screenshot-200.png" docs/screenshot-200.png
+cp "$shots/explorer.png" docs/screenshot-explorer.png
 echo "screenshots copied to docs/"

@@ -42,6 +42,9 @@
 
 namespace vantel {
 
+class OpeningIndex;
+struct ExplorerState;
+
 inline constexpr const char* kMainTitle = "Vantel 3.5 Othello";
 // The preferences key of the board size chosen from the menu (percent).
 inline constexpr const char* kBoardScaleKey = "board_scale";
@@ -279,6 +282,22 @@ class App : public WindowHandler {
   // Goes to move k (0..recorded) like the navigation buttons.
   void goToMove(int k);
 
+  // --- Opening explorer (ui/explorer.cpp) ----------------------------------
+  // Game "Explorer": opens the explorer's window, or closes it. Opening asks
+  // for the database folder (kept in the preferences) when none is known
+  // yet, and has the folder's index loaded or built off the window thread.
+  void toggleExplorer();
+  bool explorerOpen() const;
+  // Each tick: takes over the build's progress and result, and shows the
+  // moves and games of the position on the board whenever it changed.
+  void explorerStep();
+  // Where the explorer keeps its indexes; the user's cache folder unless set
+  // (empty: the index is built for the session only).
+  std::string explorerCacheFolder;
+  // The index in use; nullptr while none is loaded.
+  const OpeningIndex* explorerIndex() const;
+  bool explorerBuilding() const;
+
   // --- Commands ------------------------------------------------------------
   // Every menu command; returns false for identifiers nobody handles.
   bool dispatchCommand(int id);
@@ -348,6 +367,7 @@ class App : public WindowHandler {
   void onFocusChange(bool focused) override;
   void onWindowPlaced() override;
   void onDestroy() override;
+  void onExplorer(ExplorerAction action, size_t row) override;
 
  private:
   // Around every command, key, click and panel button: a game the event
@@ -484,6 +504,15 @@ class App : public WindowHandler {
   int64_t sessionWrittenMs_ = 0;
   bool sessionFailureReported_ = false;
   std::string sessionExitError_;
+
+  // The opening explorer: folder, index, build thread, what its window shows.
+  std::unique_ptr<ExplorerState> explorer_;
+  void startExplorerBuild();
+  void chooseExplorerFolder();
+  void takeExplorerBuild();
+  void showExplorer(bool always);
+  void playExplorerMove(size_t row);
+  void openExplorerGame(size_t row);
 
   // What the score graph showed when last drawn.
   uint64_t graphDrawnRevision_ = ~uint64_t{0};

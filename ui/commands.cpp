@@ -77,6 +77,9 @@ bool App::dispatchCommand(int id) {
     case ids::kSuggestMove:
       suggestMove();
       return true;
+    case ids::kExplorer:
+      toggleExplorer();
+      return true;
     case ids::kResetClock:
       game.clock.whiteUsedSeconds = 0;
       game.clock.blackUsedSeconds = 0;

@@ -4,7 +4,9 @@
 // Replay Last Move. Everything here runs on the window thread.
 #include <algorithm>
 
+#include "base/portable_io.h"
 #include "ui/app.h"
+#include "ui/explorer.h"
 #include "ui/ids.h"
 
 namespace vantel {
@@ -20,7 +22,10 @@ int sideToMove(const GameBoard& board) { return board.sideToMove(); }
 App::App(Platform& platform)
     : platform_(platform),
       engine_(std::make_unique<EngineContext>()),
-      jobGame_(std::make_unique<CurrentGame>()) {}
+      jobGame_(std::make_unique<CurrentGame>()),
+      explorer_(std::make_unique<ExplorerState>()) {
+  explorerCacheFolder = portable::cacheFolder();
+}
 
 App::~App() {
   // A running search, analysis or pause ends at the stop request.
@@ -122,6 +127,7 @@ void App::onTimerTick() {
   if (!computerIsMoving() && !replyUnseen_) clearThinkingNotice();
   refreshPanel();
   scoreGraphStep();
+  explorerStep();
 }
 
 // ---------------------------------------------------------------- modes

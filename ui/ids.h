@@ -88,6 +88,8 @@ constexpr int kEvaluationFirst = 3220;
 constexpr int kEvaluationLast = 3221;
 // Options "Show Score Graph" (the program's own commands: 3110..3129).
 constexpr int kShowScoreGraph = 3110;
+// Game "Explorer": the opening explorer's window, open or closed.
+constexpr int kExplorer = 3150;
 
 // Side-panel controls ("CLIENT").
 constexpr int kPanelRefresh = 29;  // the tick's refresh command

@@ -298,6 +298,37 @@ int HeadlessPlatform::runDialog(const DialogTemplate& dialog, DialogHandler& han
   return d.result();
 }
 
+std::optional<std::string> HeadlessPlatform::chooseFolder(std::string_view title,
+                                                          const std::string& folder) {
+  folderDialogs_.emplace_back(std::string(title), folder);
+  if (folderAnswers_.empty()) return std::nullopt;
+  std::optional<std::string> answer = std::move(folderAnswers_.front());
+  folderAnswers_.pop_front();
+  return answer;
+}
+
+void HeadlessPlatform::showExplorer(const ExplorerView& view) {
+  explorer_ = view;
+  ++explorerShows_;
+}
+
+void HeadlessPlatform::closeExplorer() { explorer_.reset(); }
+
+void HeadlessPlatform::explorerAction(ExplorerAction action, size_t row) {
+  if (!explorer_ || handler_ == nullptr || destroyed_) return;
+  if (action == ExplorerAction::Closed) explorer_.reset();
+  handler_->onExplorer(action, row);
+  flushOwnerDraws();
+}
+
+std::vector<std::vector<std::string>> HeadlessPlatform::tableCells(const ExplorerTable& table) {
+  std::vector<std::vector<std::string>> cells(table.rows);
+  for (size_t row = 0; row < table.rows; ++row)
+    for (size_t column = 0; column < table.columns.size(); ++column)
+      cells[row].push_back(table.cell ? table.cell(row, column) : std::string());
+  return cells;
+}
+
 std::optional<size_t> HeadlessPlatform::chooseFromList(const ListChoiceRequest& request) {
   ListChoiceAnswer answer;
   if (!listAnswers_.empty()) {

@@ -147,6 +147,10 @@ class HeadlessPlatform : public Platform {
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
   std::string documentsFolder() const override { return documentsFolder_; }
   std::optional<size_t> chooseFromList(const ListChoiceRequest& request) override;
+  std::optional<std::string> chooseFolder(std::string_view title,
+                                          const std::string& folder) override;
+  void showExplorer(const ExplorerView& view) override;
+  void closeExplorer() override;
   MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
                               MessageBoxButtons buttons) override;
   void beep() override;
@@ -177,6 +181,9 @@ class HeadlessPlatform : public Platform {
   void typeIntoPanel(int controlId, std::string_view text);
   void paint();
   void destroy();
+  // An action in the explorer's window (which must be open); Closed closes it
+  // first, as the window's close button does.
+  void explorerAction(ExplorerAction action, size_t row = 0);
 
   // --- What the caller supplies ---
   void setRealTime(bool on);  // steady clock and real sleeps
@@ -207,6 +214,11 @@ class HeadlessPlatform : public Platform {
     std::optional<size_t> shownIndex;
   };
   void queueListChoice(ListChoiceAnswer answer) { listAnswers_.push_back(std::move(answer)); }
+  // The next folder dialog's answer (nullopt: Cancel); without one queued the
+  // dialog is cancelled.
+  void queueFolderAnswer(std::optional<std::string> folder) {
+    folderAnswers_.push_back(std::move(folder));
+  }
 
   // --- What was shown ---
   RecordingCanvas& canvas() { return canvas_; }
@@ -246,6 +258,15 @@ class HeadlessPlatform : public Platform {
     std::vector<size_t> shown;
   };
   const std::vector<ListChoiceRecord>& listChoices() const { return listChoices_; }
+  // The titles and start folders of the folder dialogs shown.
+  const std::vector<std::pair<std::string, std::string>>& folderDialogs() const {
+    return folderDialogs_;
+  }
+  // The explorer's window as last shown; nullopt while it is closed.
+  const std::optional<ExplorerView>& explorer() const { return explorer_; }
+  int explorerShows() const { return explorerShows_; }
+  // The cells of a table of the explorer's window, row by row.
+  static std::vector<std::vector<std::string>> tableCells(const ExplorerTable& table);
   int beeps() const { return beeps_; }
   int focusRequests() const { return focusRequests_; }
   bool mainWindowFocused() const { return mainFocused_; }
@@ -307,6 +328,10 @@ class HeadlessPlatform : public Platform {
   std::deque<DialogScript> dialogScripts_;
   std::deque<ListChoiceAnswer> listAnswers_;
   std::vector<ListChoiceRecord> listChoices_;
+  std::deque<std::optional<std::string>> folderAnswers_;
+  std::vector<std::pair<std::string, std::string>> folderDialogs_;
+  std::optional<ExplorerView> explorer_;
+  int explorerShows_ = 0;
   std::optional<std::string> clipboard_;
   bool shift_ = false;
   bool ctrl_ = false;

@@ -104,6 +104,15 @@ int runTemplateDialog(wxWindow* parent, const DialogTemplate& t, DialogHandler& 
 // Runs the list-choice dialog; the row chosen, nullopt when cancelled.
 std::optional<size_t> runListChoice(wxWindow* parent, const ListChoiceRequest& request);
 
+// The opening explorer's modeless window (wx_explorer.cpp). The sink hears
+// its actions; Closed comes after the window is gone.
+using ExplorerActionSink = std::function<void(ExplorerAction action, size_t row)>;
+class ExplorerFrame;
+ExplorerFrame* openExplorerFrame(wxWindow* parent, ExplorerActionSink sink);
+void showExplorerView(ExplorerFrame* frame, const ExplorerView& view);
+// Destroys the window without a Closed action.
+void closeExplorerFrame(ExplorerFrame* frame);
+
 }  // namespace vantel::wxp
 
 namespace vantel {
@@ -117,6 +126,7 @@ struct WxPlatform::Impl {
   ClientArea* client = nullptr;
   wxPanel* panel = nullptr;
   wxp::BuiltControls panelControls;
+  wxp::ExplorerFrame* explorer = nullptr;
   std::map<int, std::unique_ptr<wxTimer>> timers;
   std::map<int, bool> wantedChecks;   // the check marks as the program set them
   std::map<int, bool> wantedEnabled;  // the items the program enabled or disabled

@@ -4,6 +4,7 @@
 #include "platform/wx/wx_platform.h"
 
 #include <wx/clipbrd.h>
+#include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -146,6 +147,7 @@ void WxPlatform::Impl::windowDestroyed() {
   destroyed = true;
   panelControls.byId.clear();
   panel = nullptr;
+  explorer = nullptr;  // a child of the frame, gone with it
   client = nullptr;
 }
 
@@ -442,6 +444,37 @@ std::string WxPlatform::documentsFolder() const {
   wxString folder = wxStandardPaths::Get().GetDocumentsDir();
   if (folder.empty() || !wxDirExists(folder)) folder = wxGetHomeDir();
   return wxp::fromWx(folder);
+}
+
+std::optional<std::string> WxPlatform::chooseFolder(std::string_view title,
+                                                    const std::string& folder) {
+  // The working directory is kept, as with the file dialogs.
+  const wxString workDir = wxGetCwd();
+  wxDirDialog dialog(impl_->frame, wxp::toWx(title), wxp::toWx(folder),
+                     wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  std::optional<std::string> chosen;
+  if (dialog.ShowModal() == wxID_OK) chosen = wxp::fromWx(dialog.GetPath());
+  if (wxGetCwd() != workDir) wxSetWorkingDirectory(workDir);
+  return chosen;
+}
+
+void WxPlatform::showExplorer(const ExplorerView& view) {
+  if (impl_->frame == nullptr || impl_->destroyed) return;
+  if (impl_->explorer == nullptr) {
+    Impl* impl = impl_.get();
+    impl_->explorer =
+        wxp::openExplorerFrame(impl_->frame, [impl](ExplorerAction action, size_t row) {
+          if (action == ExplorerAction::Closed) impl->explorer = nullptr;
+          impl->dispatch(false, false,
+                         [&](WindowHandler& handler) { handler.onExplorer(action, row); });
+        });
+  }
+  wxp::showExplorerView(impl_->explorer, view);
+}
+
+void WxPlatform::closeExplorer() {
+  wxp::closeExplorerFrame(impl_->explorer);
+  impl_->explorer = nullptr;
 }
 
 std::optional<size_t> WxPlatform::chooseFromList(const ListChoiceRequest& request) {

@@ -54,6 +54,10 @@ class WxPlatform : public Platform {
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
   std::string documentsFolder() const override;
   std::optional<size_t> chooseFromList(const ListChoiceRequest& request) override;
+  std::optional<std::string> chooseFolder(std::string_view title,
+                                          const std::string& folder) override;
+  void showExplorer(const ExplorerView& view) override;
+  void closeExplorer() override;
   MessageBoxAnswer messageBox(std::string_view text, std::string_view caption,
                               MessageBoxButtons buttons) override;
   void beep() override;

@@ -468,6 +468,38 @@ CellLook GuiSession::cellLook(int i, int j, int percent) const {
   return classify(pixel(cellCentreX(i, percent), cellCentreY(j, percent)));
 }
 
+bool GuiSession::screenshotOfScreen(const std::string& path, int width, int height) const {
+  pause(250);
+  std::vector<uint8_t> rgba;
+  if (Display* d = XOpenDisplay(nullptr)) {
+    if (XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
+      rgba.resize(static_cast<size_t>(width * height * 4));
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const unsigned long v = XGetPixel(image, x, y);
+          uint8_t* q = &rgba[static_cast<size_t>((y * width + x) * 4)];
+          q[0] = static_cast<uint8_t>((v >> 16) & 255);
+          q[1] = static_cast<uint8_t>((v >> 8) & 255);
+          q[2] = static_cast<uint8_t>(v & 255);
+          q[3] = 255;
+        }
+      XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+  }
+  if (rgba.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  return writePngFile(path, width, height, rgba, false);
+}
+
+bool GuiSession::windowShown(const std::string& titlePattern) const {
+  const std::string out = runAndRead(std::string(VANTEL_XDOTOOL) + " search --onlyvisible --name " +
+                                     shellQuoted(titlePattern) + " 2>/dev/null");
+  return !out.empty();
+}
+
 bool GuiSession::screenshot(const std::string& path) const {
   const Capture& c = capture();
   if (c.width == 0) return false;

@@ -124,6 +124,11 @@ class GuiSession {
   CellLook cellLook(int i, int j, int percent) const;
   // Saves the main window (client area and panel) as a PNG.
   bool screenshot(const std::string& path) const;
+  // Saves the screen's top-left `width` x `height` pixels (every window on
+  // it) as a PNG.
+  bool screenshotOfScreen(const std::string& path, int width, int height) const;
+  // Whether a window whose title matches the regular expression is shown.
+  bool windowShown(const std::string& titlePattern) const;
 
  private:
   void xdotool(const std::string& args) const;
