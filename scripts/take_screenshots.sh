@@ -26,4 +26,11 @@ cp "$shots/game.png" docs/screenshot-game.png
 cp "$shots/screenshot-100.png" docs/screenshot-100.png
 cp "$shots/screenshot-200.png" docs/screenshot-200.png
 cp "$shots/explorer.png" docs/screenshot-explorer.png
+# The window tests write plain PNGs; optipng (Debian's) packs them losslessly
+# to a few per cent of that before they go into the repository.
+if command -v optipng >/dev/null; then
+  optipng -quiet -o2 docs/screenshot-*.png
+else
+  echo "optipng not installed: the screenshots are left unpacked (apt-get install optipng)" >&2
+fi
 echo "screenshots copied to docs/"
