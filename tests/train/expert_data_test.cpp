@@ -105,7 +105,11 @@ TEST_F(ExpertData, LabelsAreExactWhereMarkedAndPropagatedElsewhere) {
   options.solveEmpties = 10;
   options.minDiscs = 10;
   int labelled = 0;
+  // Every solver gives the same exact labels.
+  for (const auto solver : {ExpertLabelOptions::Solver::Engine, ExpertLabelOptions::Solver::Fast,
+                            ExpertLabelOptions::Solver::Tool})
   for (const ExpertGame& g : sample) {
+    options.solver = solver;
     std::vector<TrainRecord> records;
     labelExpertGame(g, options, records);
     if (g.moves.size() < 36) {

@@ -10,6 +10,8 @@
 #include "base/ascii_text.h"
 #include "base/portable_io.h"
 #include "engine/board/game_board.h"
+#include "engine/eval/phased_model.h"
+#include "engine/search/exact_solver.h"
 #include "tools/train/bitboard.h"
 #include "tools/train/opening_tools.h"
 
@@ -139,9 +141,14 @@ void labelExpertGame(const ExpertGame& game, const ExpertLabelOptions& options,
       int moverMargin = 0;
       if (over) {  // the count, empties to the winner
         moverMargin = finalDiscMargin(std::popcount(bits.own), std::popcount(bits.opp));
-      } else if (options.engineSolver) {
+      } else if (options.solver == ExpertLabelOptions::Solver::Engine) {
         const int white = exactWhiteMargin(b);
         moverMargin = b[64] == kWhite ? white : -white;
+      } else if (options.solver == ExpertLabelOptions::Solver::Fast) {
+        // One solver (and table) per labelling thread.
+        thread_local ExactSolver fast(18);
+        fast.setModel(phasedModel());
+        moverMargin = fast.solve(bits.own, bits.opp).score;
       } else {
         uint64_t nodes = 0;
         moverMargin = solveExact(bits.own, bits.opp, nodes);

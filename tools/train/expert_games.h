@@ -57,9 +57,11 @@ struct ExpertLabelOptions {
   int solveEmpties = 16;  // positions with at most this many empties are solved exactly
   int minDiscs = 10;      // positions with fewer discs are left out
   int maxDiscs = 64;      // ... and those with more
-  // The engine's endgame solver (fast) or the tool's own bitboard solver
-  // (slow, independent of the engine); both are exact.
-  bool engineSolver = true;
+  // The engine's endgame solver, the fast bitboard solver (the quickest from
+  // about 14 empties up) or the tool's own plain solver (slow, independent
+  // of the engine); all are exact.
+  enum class Solver { Engine, Fast, Tool };
+  Solver solver = Solver::Engine;
   // Further numbers of empties solved exactly (e.g. 20 for a held-out
   // measurement, without paying for every position below it).
   std::vector<int> solveAt;

@@ -52,7 +52,7 @@ int usage() {
       "  vantel-train accuracy (--weights FILE.pwa | --model FILE.vpe) [--exact-only] [--holdout K]\n"
       "                   [--empties E[,E...]] DATA...\n"
       "  vantel-train wthor-labels --wthor DIR --years Y[-Y][,...] --out FILE\n"
-      "                   [--solve-empties E] [--solve-at E[,E...]] [--solver engine|tool]\n"
+      "                   [--solve-empties E] [--solve-at E[,E...]] [--solver engine|fast|tool] [--model FILE.vpe]\n"
       "                   [--min-discs N] [--every K]\n"
       "                   [--first G] [--count N] [--jobs N] [--weights FILE.pwa]\n"
       "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--model FILE.vpe] [--depth D]\n"
@@ -437,14 +437,22 @@ int runWthorLabels(const Args& args) {
   const std::string out = args.get("--out");
   std::vector<ExpertGame> games;
   if (out.empty() || !readGames(args, games)) return usage();
-  // The weights only order the engine solver's moves; the labels are exact.
-  if (!loadWeights(args.get("--weights"))) return 1;
+  // The weights (and with --model the phased model, for the fast solver)
+  // only order the solvers' moves; the labels are exact.
+  if (!loadEvaluation(args)) return 1;
   ExpertLabelOptions o;
   o.solveEmpties = static_cast<int>(args.number("--solve-empties", o.solveEmpties));
   o.minDiscs = static_cast<int>(args.number("--min-discs", o.minDiscs));
   const std::string solver = args.get("--solver", "engine");
-  if (solver != "engine" && solver != "tool") return usage();
-  o.engineSolver = solver == "engine";
+  if (solver == "engine") {
+    o.solver = ExpertLabelOptions::Solver::Engine;
+  } else if (solver == "fast") {
+    o.solver = ExpertLabelOptions::Solver::Fast;
+  } else if (solver == "tool") {
+    o.solver = ExpertLabelOptions::Solver::Tool;
+  } else {
+    return usage();
+  }
   const std::string solveAt = args.get("--solve-at");
   for (const std::string& item : commaList(solveAt)) {
     const long e = std::strtol(item.c_str(), nullptr, 10);
