@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "engine/analysis/game_review.h"
 #include "engine/engine_context.h"
 #include "engine/game/current_game.h"
 #include "engine/search/search_state.h"
@@ -70,6 +72,7 @@ struct ThinkJob {
   uint64_t generation = 0;  // the game's generation when the job started
   int searchThreads = 1;    // Brain > Search Threads when the job started
   int evalModel = 0;        // the evaluation model in force when the job started
+  ReviewOptions review{};   // a review's exact-from setting and depth
 };
 
 // Entry points of subsystems outside the game flow, wired by the program.
@@ -279,6 +282,20 @@ class App : public WindowHandler {
   // Goes to move k (0..recorded) like the navigation buttons.
   void goToMove(int k);
 
+  // Game "Review Game": reviews every move of the game on the thinking
+  // thread (S or Stop Thinking cancels); the results go to the move
+  // comments, the score graph and a summary in the info box. A new game or
+  // a loaded one clears them.
+  void reviewGameCommand();
+  // The review of the current game, if one was made for it.
+  const GameReview* gameReview() const;
+  // Preference: the number of empty squares from which the review is exact.
+  int reviewExactFrom() const;
+  // Preference: the depth of the review's searched moves.
+  int reviewDepth() const;
+  // The review's value of every recorded move (GGF export).
+  std::vector<std::optional<double>> reviewedValues() const;
+
   // --- Commands ------------------------------------------------------------
   // Every menu command; returns false for identifiers nobody handles.
   bool dispatchCommand(int id);
@@ -334,7 +351,10 @@ class App : public WindowHandler {
   // for an older generation is not applied.
   uint64_t gameGeneration() const { return generation_; }
   // Call after replacing the game from outside the game flow.
-  void gameReplaced() { ++generation_; }
+  void gameReplaced() {
+    ++generation_;
+    review_.reset();
+  }
 
   // --- WindowHandler --------------------------------------------------------
   void onPaint(Canvas& canvas) override;
@@ -373,6 +393,9 @@ class App : public WindowHandler {
   void sessionStep();
 
   void thinkingThread(ThinkJob job);
+  void runReview(const ThinkJob& job);
+  void takeHandedReview();
+  void showReviewProgress();
   int runDriver(const ThinkJob& job);
   // The driver's book step, answered from the job's copy of the game.
   BookStepResult bookStepFor(int colour, const GameBoard& root, int depthLimit,
@@ -420,6 +443,16 @@ class App : public WindowHandler {
   // Black's side, times 1000) and its ScoreKind (None: no value).
   std::atomic<int32_t> handedScoreMilli_{0};
   std::atomic<uint8_t> handedScoreKind_{0};
+  // A review handed over by the thinking thread (under reviewMutex_), its
+  // progress, and the review of the current game (window thread only).
+  std::mutex reviewMutex_;
+  std::optional<GameReview> handedReview_;
+  std::atomic<int32_t> reviewDone_{0};
+  std::atomic<int32_t> reviewTotal_{0};
+  int reviewProgressShown_ = -1;
+  std::optional<GameReview> review_;
+  GameBoard reviewStart_{};
+  std::vector<int> reviewMoves_;
   std::string fileGameMove_;
 
   // The notice that the preferences file is left alone has been shown.

@@ -90,6 +90,9 @@ bool App::dispatchCommand(int id) {
     case ids::kShowScoreGraph:
       toggleScoreGraph();
       return true;
+    case ids::kReviewGame:
+      reviewGameCommand();
+      return true;
     case ids::kDisplaySearchInfo:
       settings.showSearchInfo = settings.showSearchInfo ? 0 : 1;
       checkMenuItem(ids::kDisplaySearchInfo, settings.showSearchInfo != 0);

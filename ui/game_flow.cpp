@@ -40,6 +40,7 @@ void App::resetGame() {
   stopThinkingAndWait();
   ++generation_;
   for (auto& c : game.comments) c.set("");
+  review_.reset();
   game.board = initialBoard();
   game.startBoard = game.board;
   game.newGameBoard = game.board;
@@ -96,6 +97,7 @@ void App::playHumanMove(int column, int row) {
 void App::onTimerTick() {
   std::string text;
   if (game.takeInfoText(text)) showInfoText(text);
+  if (game.thinking != 0 && game.thinkKind == ThinkKind::ReviewGame) showReviewProgress();
   if (hooks.toolStep && hooks.toolStep()) return;
   if (game.fileGameActive) {
     if (hooks.fileGameStep) hooks.fileGameStep();

@@ -54,6 +54,8 @@ void App::startThinking(ThinkKind kind) {
   job.settings = settings;
   job.searchThreads = searchThreadsOfChoice(searchThreadsChoice(preferences));
   job.evalModel = evalModelInForce();
+  job.review.exactFrom = reviewExactFrom();
+  job.review.depth = reviewDepth();
   job.generation = generation_;
   jobGeneration_ = generation_;
   jobGame_->thinkKind = kind;
@@ -76,6 +78,11 @@ static void pauseBeforeMoving(Platform& platform, const CurrentGame& game, int64
 }
 
 void App::thinkingThread(ThinkJob job) {
+  if (job.kind == ThinkKind::ReviewGame) {
+    runReview(job);
+    workerDone_ = 1;
+    return;
+  }
   const int side = job.board.sideToMove();
   const int64_t t0 = platform_.nowMs();
   game.clock.clockReferenceMs = static_cast<int32_t>(t0);
@@ -144,7 +151,10 @@ void App::collectThreadResults() {
   const int square = handedMove_.exchange(-1);
   if (square != -1) applyHandedOverMove(square, handedGeneration_.load());
   if (redrawRequested_.exchange(0) != 0) redrawBoard(game.board);
-  if (done) finishThread();
+  if (done) {
+    takeHandedReview();
+    finishThread();
+  }
 }
 
 void App::finishThread() {

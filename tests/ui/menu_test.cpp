@@ -81,7 +81,7 @@ TEST(MenuBar, GameMenusHoldTheirItemsInOrder) {
       {"&Game",
        {"&New Game|21", "-", "Computer Plays &Black|41", "Computer Plays &White|40", "-",
         "&Computer Off|42", "&Computer Analyzes|44", "-", "&Self Play this game|43", "-",
-        "&Suggest Move (m)|48"}},
+        "&Suggest Move (m)|48", "-", "&Review Game|3130"}},
       {"&Edit",
        {"&Copy Game State|101", "&Paste Game State|102", "&Undo Paste Game State|103",
         "Restore &Replaced Game|3020", "-", "Paste from Last Changed Move (v)|109",
