@@ -56,8 +56,8 @@ int runHints(const std::vector<std::string>& args) {
       if (i + 1 >= args.size() || !parseThreadCount(args[i + 1], threads))
         return usageError(kHintsName, kThreadsError);
       ++i;
-    } else if (a.rfind("--", 0) == 0 && a.size() < 16) {
-      // Board texts may begin with "--" too, but they are longer.
+    } else if (a.rfind("--", 0) == 0 && a.size() < 64) {
+      // Board texts may begin with "--" too, but they hold 64 squares.
       return usageError(kHintsName, "unknown option '" + a + "'");
     } else {
       // The position may come as one argument or as squares and side apart.

@@ -186,6 +186,7 @@ TEST_F(AnalysisCommands, BadInputIsAMessageAndExitOne) {
       {"review " + kSample + " --depth 0", 2},
       {"hints", 2},
       {"hints --depth x", 2},
+      {"hints --no-such-option", 2},
   };
   for (const Case& c : cases) {
     const CommandRun r = test::runShell(kCli + " " + c.arguments + " 2>&1");
