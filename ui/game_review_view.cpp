@@ -20,7 +20,8 @@ std::string sideSummary(const char* name, const GameReview& review, const Review
   char total[32];
   std::snprintf(total, sizeof total, "%g", side.totalLoss);
   std::string text = std::string(name) + ": lost " + total + " discs, " +
-                     std::to_string(side.mistakes) + (side.mistakes == 1 ? " mistake" : " mistakes");
+                     std::to_string(side.mistakes) +
+                     (side.mistakes == 1 ? " mistake" : " mistakes");
   if (side.worstRow >= 0) {
     const ReviewRow& worst = review.rows[static_cast<size_t>(side.worstRow)];
     text += ", worst " + std::to_string(worst.number) + ". " + squareName(worst.move) + " \u2212" +
@@ -40,8 +41,7 @@ int App::reviewDepth() const {
 }
 
 const GameReview* App::gameReview() const {
-  if (!review_ || reviewStart_ != game.startBoard ||
-      reviewMoves_ != recordedSquares(game.moves)) {
+  if (!review_ || reviewStart_ != game.startBoard || reviewMoves_ != recordedSquares(game.moves)) {
     return nullptr;
   }
   return &*review_;

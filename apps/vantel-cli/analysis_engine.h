@@ -19,7 +19,6 @@ struct AnalysisEngine {
 };
 
 // Nothing when the command must stop (the message is on stderr; exit 1).
-std::optional<AnalysisEngine> startAnalysisEngine(const EvalModelOptions& evalOptions,
-                                                  int threads);
+std::optional<AnalysisEngine> startAnalysisEngine(const EvalModelOptions& evalOptions, int threads);
 
 }  // namespace vantel::cli

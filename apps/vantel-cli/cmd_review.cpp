@@ -19,10 +19,10 @@
 #include "apps/vantel-cli/cli.h"
 #include "base/file_io.h"
 #include "engine/analysis/game_review.h"
+#include "engine/search/parallel_search.h"
 #include "records/game_database.h"
 #include "records/record_common.h"
 #include "records/transcript.h"
-#include "engine/search/parallel_search.h"
 
 namespace vantel::cli {
 namespace {
@@ -58,8 +58,7 @@ struct ReviewedGame {
 };
 
 // Reads game `number` of the file; on failure `error` says why.
-bool readReviewedGame(const std::string& path, int number, ReviewedGame& game,
-                      std::string& error) {
+bool readReviewedGame(const std::string& path, int number, ReviewedGame& game, std::string& error) {
   if (endsWith(path, ".txt")) {
     std::string text;
     if (readFilePrefix(path, kTranscriptFileReadLimit, text) != FileReadStatus::Ok) {

@@ -46,8 +46,8 @@ struct ReviewRow {
 
 struct ReviewSummary {
   double totalLoss = 0;
-  int mistakes = 0;      // moves losing kMistakeLoss discs or more
-  int worstRow = -1;     // index of the row losing most (-1: none lost anything)
+  int mistakes = 0;   // moves losing kMistakeLoss discs or more
+  int worstRow = -1;  // index of the row losing most (-1: none lost anything)
 };
 
 struct GameReview {

@@ -107,8 +107,8 @@ TEST_F(AnalysisCommands, ReviewRowsAgreeWithIndependentSolves) {
 
 // The same game as a WTHOR file, a GGF file and a transcript: the same review.
 TEST_F(AnalysisCommands, EveryGameFormatGivesTheSameReview) {
-  const std::string base = std::filesystem::temp_directory_path() /
-                           ("vantel_review_test-" + std::to_string(::getpid()));
+  const std::string base =
+      std::filesystem::temp_directory_path() / ("vantel_review_test-" + std::to_string(::getpid()));
   ASSERT_EQ(run("convert " + kSample + " " + base + ".ggf --game 2").exitCode, 0);
   ASSERT_EQ(run("convert " + kSample + " " + base + ".txt --game 2").exitCode, 0);
   const std::string options = " --exact-from 10 --depth 3 --threads 1";

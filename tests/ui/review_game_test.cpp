@@ -2,8 +2,9 @@
 // its rows become the move comments and the score graph's values (the exact
 // ones checked against the plain solver), the GGF export carries them, they
 // survive navigation and a new game clears them; the stop key cancels.
-#include <filesystem>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "records/ggf.h"
 #include "records/record_common.h"
