@@ -162,6 +162,14 @@ struct DialogTemplate {
 // A drawing surface in pixels: the main window's client area, or an
 // owner-drawn control. Bitmaps are named resources ("whiteb", "flip1", ...)
 // copied at their own size with their top-left corner at (x, y).
+// How drawLabel places and sets a text.
+enum class TextAlign { Left, Centre, Right };
+struct LabelStyle {
+  int pixelHeight = 12;  // the font's height in pixels (scaled with the board)
+  bool bold = false;
+  TextAlign align = TextAlign::Centre;
+};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -171,6 +179,14 @@ class Canvas {
   virtual void frameRect(const PixelRect& rect, Rgb colour) = 0;
   virtual void drawEdge(const PixelRect& rect, bool sunken) = 0;
   virtual void drawText(int x, int y, std::string_view text, Rgb textColour, Rgb background) = 0;
+  // A text over what is drawn (no background of its own) in the sans-serif
+  // face: centred vertically in `rect`, aligned in it as `style` says. A
+  // canvas without fonts of its own draws it as plain text at the corner.
+  virtual void drawLabel(const PixelRect& rect, std::string_view text, Rgb colour,
+                         const LabelStyle& style) {
+    (void)style;
+    drawText(rect.left, rect.top, text, colour, 0x000000);
+  }
 };
 
 // The open modal dialog, as its handler sees it.

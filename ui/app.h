@@ -37,6 +37,7 @@
 #include "records/preferences.h"
 #include "records/settings_file.h"
 #include "ui/game_state_slots.h"
+#include "ui/move_values.h"
 #include "ui/record_ui.h"
 #include "ui/replaced_game.h"
 #include "ui/score_graph.h"
@@ -73,6 +74,10 @@ struct ThinkJob {
   int searchThreads = 1;    // Brain > Search Threads when the job started
   int evalModel = 0;        // the evaluation model in force when the job started
   ReviewOptions review{};   // a review's exact-from setting and depth
+  // Move values: the passes to make, and the values already shown for the
+  // position (a stopped job resumes from them).
+  MoveValuesPlan valuesPlan{};
+  MoveValuesShown values{};
 };
 
 // Entry points of subsystems outside the game flow, wired by the program.
@@ -296,6 +301,17 @@ class App : public WindowHandler {
   // The review's value of every recorded move (GGF export).
   std::vector<std::optional<double>> reviewedValues() const;
 
+  // --- Move values ---------------------------------------------------------
+  // Options "Show Move Values" (key H): on/off, kept in the preferences.
+  bool moveValuesShown() const;
+  void toggleMoveValues();
+  // Whether the values of the position are to be shown now: the option is
+  // on, the side to move has a move, and it is a person's turn or the
+  // window analyses.
+  bool moveValuesWanted() const;
+  // The values the board shows (for the position in `board`).
+  const MoveValuesShown& moveValues() const { return shownValues_; }
+
   // --- Commands ------------------------------------------------------------
   // Every menu command; returns false for identifiers nobody handles.
   bool dispatchCommand(int id);
@@ -394,6 +410,17 @@ class App : public WindowHandler {
 
   void thinkingThread(ThinkJob job);
   void runReview(const ThinkJob& job);
+  // Move values: the thinking thread's passes, the window thread's take-over
+  // and its tick step (true when the values take the analysis's place), the
+  // stop of a values job before a command that needs the engine, and their
+  // drawing on the board's cells.
+  void runMoveValues(const ThinkJob& job);
+  void takeHandedMoveValues();
+  bool moveValuesStep();
+  void yieldMoveValues();
+  void stopMoveValuesByUser();
+  void showMoveValuesDepth();
+  void drawMoveValues(Canvas& canvas, const GameBoard& board);
   void takeHandedReview();
   void showReviewProgress();
   int runDriver(const ThinkJob& job);
@@ -453,6 +480,17 @@ class App : public WindowHandler {
   std::optional<GameReview> review_;
   GameBoard reviewStart_{};
   std::vector<int> reviewMoves_;
+  // Move values handed over by the thinking thread (under valuesMutex_), the
+  // values shown (window thread only), the position of the running values
+  // job, a position whose values the person stopped, and the info box's
+  // line about them.
+  std::mutex valuesMutex_;
+  MoveValuesShown handedValues_;
+  std::atomic<int32_t> valuesHanded_{0};
+  MoveValuesShown shownValues_;
+  GameBoard valuesJobBoard_{};
+  std::optional<GameBoard> valuesStoppedBoard_;
+  std::string valuesInfoLine_;
   std::string fileGameMove_;
 
   // The notice that the preferences file is left alone has been shown.

@@ -47,6 +47,10 @@ void App::applyLevel(int id) {
 }
 
 bool App::dispatchCommand(int id) {
+  // Move values give way to every command (the tick resumes them); the
+  // stop commands end them for the position.
+  if (id == ids::kStopThinking || id == ids::kStopPlaying) stopMoveValuesByUser();
+  yieldMoveValues();
   if (usesEngineTables(id) && game.thinking) return true;
   ReplacementWatch watch(*this);
   switch (id) {
@@ -89,6 +93,9 @@ bool App::dispatchCommand(int id) {
       return true;
     case ids::kShowScoreGraph:
       toggleScoreGraph();
+      return true;
+    case ids::kShowMoveValues:
+      toggleMoveValues();
       return true;
     case ids::kReviewGame:
       reviewGameCommand();

@@ -88,6 +88,8 @@ constexpr int kEvaluationFirst = 3220;
 constexpr int kEvaluationLast = 3221;
 // Options "Show Score Graph" (the program's own commands: 3110..3129).
 constexpr int kShowScoreGraph = 3110;
+// Options "Show Move Values" (key H): the value of every legal move on its square.
+constexpr int kShowMoveValues = 3111;
 // Game "Review Game": values every move of the game on the thinking thread.
 constexpr int kReviewGame = 3130;
 

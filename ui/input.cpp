@@ -17,7 +17,8 @@ void App::chooseCursor() {
   if (game.animationFrame != -1) return;
   PlayMode mode = game.playMode;
   int side = game.board.sideToMove();
-  if (mode != PlayMode::ComputerAnalyzes && game.thinking) {
+  if (mode != PlayMode::ComputerAnalyzes && game.thinking &&
+      game.thinkKind != ThinkKind::MoveValues) {
     platform_.setCursor(CursorShape::Wait);
     return;
   }
@@ -149,6 +150,8 @@ void App::onKeyDown(int key) {
   const bool board = boardKey(key);
   eventFoundComputerMoving_ = false;
   if (board) return;
+  if (key == 'S') stopMoveValuesByUser();
+  yieldMoveValues();
   if ((key >= '1' && key <= '6') || key == '9') {
     engineKey(key);
     return;
@@ -172,6 +175,9 @@ void App::onKeyDown(int key) {
       break;
     case 'M':
       suggestMove();
+      break;
+    case 'H':
+      dispatchCommand(ids::kShowMoveValues);
       break;
     case 'R':
       replayLastMove();

@@ -144,7 +144,8 @@ void App::goToMove(int k) {
   if (game.setupState != 0) return;
   // As the navigation buttons: refused while the computer thinks its move;
   // an analysis follows to the new position.
-  if (game.playMode == PlayMode::ComputerAnalyzes)
+  if (game.playMode == PlayMode::ComputerAnalyzes ||
+      (game.thinking && game.thinkKind == ThinkKind::MoveValues))
     game.stopRequest = 1;
   else if (game.thinking)
     return;

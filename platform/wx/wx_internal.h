@@ -51,6 +51,9 @@ class DcCanvas : public Canvas {
   void frameRect(const PixelRect& rect, Rgb colour) override;
   void drawEdge(const PixelRect& rect, bool sunken) override;
   void drawText(int x, int y, std::string_view text, Rgb textColour, Rgb background) override;
+  // In wx_labels.cpp.
+  void drawLabel(const PixelRect& rect, std::string_view text, Rgb colour,
+                 const LabelStyle& style) override;
 
  private:
   void touch(const wxRect& r) {
