@@ -16,7 +16,9 @@
 // never draws; it hands its redraw requests to the window thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -186,6 +188,18 @@ class Canvas {
                          const LabelStyle& style) {
     (void)style;
     drawText(rect.left, rect.top, text, colour, 0x000000);
+  }
+  // A straight line `width` pixels wide from (x1, y1) to (x2, y2). A canvas
+  // without lines of its own draws it as squares along the way.
+  virtual void drawLine(int x1, int y1, int x2, int y2, int width, Rgb colour) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    const int w = std::max(1, width);
+    for (int i = 0; i <= steps; ++i) {
+      const int x = steps == 0 ? x1 : x1 + dx * i / steps;
+      const int y = steps == 0 ? y1 : y1 + dy * i / steps;
+      fillRect({x - w / 2, y - w / 2, x - w / 2 + w, y - w / 2 + w}, colour);
+    }
   }
 };
 

@@ -284,6 +284,10 @@ class App : public WindowHandler {
   // A left click at (x, y): true when it was on the graph (which then went
   // to the move clicked).
   bool scoreGraphClick(int x, int y);
+  // The pointer at (x, y): over a move of the graph, its value is shown in
+  // the graph's caption.
+  void scoreGraphHover(int x, int y);
+  int scoreGraphHoverMove() const { return graphHover_; }
   // Goes to move k (0..recorded) like the navigation buttons.
   void goToMove(int k);
 
@@ -560,6 +564,9 @@ class App : public WindowHandler {
   uint64_t graphDrawnRevision_ = ~uint64_t{0};
   int graphDrawnCurrent_ = -1;
   bool graphDrawnShown_ = false;
+  bool graphDrawnReview_ = false;
+  // The move under the pointer on the graph (-1: none).
+  int graphHover_ = -1;
 };
 
 }  // namespace vantel

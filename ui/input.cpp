@@ -100,6 +100,7 @@ void App::onMouse(MouseAction action, int x, int y) {
       mouseX_ = x;
       mouseY_ = y;
       chooseCursor();
+      scoreGraphHover(x, y);
       if (game.setupState == 2 && (leftHeld_ || rightHeld_)) paintSetupSquare(x, y, rightHeld_);
       break;
   }

@@ -70,6 +70,12 @@ class RecordingCanvas : public Canvas {
     LabelStyle style;
   };
   const std::vector<Label>& labels() const { return labels_; }
+  void drawLine(int x1, int y1, int x2, int y2, int width, Rgb colour) override;
+  struct Line {
+    int x1, y1, x2, y2, width;
+    Rgb colour;
+  };
+  const std::vector<Line>& lines() const { return lines_; }
   void clear();
 
  private:
@@ -80,6 +86,7 @@ class RecordingCanvas : public Canvas {
   std::vector<Edge> edges_;
   std::vector<Text> texts_;
   std::vector<Label> labels_;
+  std::vector<Line> lines_;
 };
 
 // A dialog kept in memory: item texts and check states by id.

@@ -1,7 +1,10 @@
-// Labels on the canvas: short texts in the sans-serif face at a height in
-// pixels, aligned in a rectangle and drawn over the pictures without a
-// background (the move values on the board, the score graph's scale).
+// Lines and labels on the canvas: straight lines of a width (the score
+// graph's reviewed values), and short texts in the sans-serif face at a
+// height in pixels, aligned in a rectangle and drawn over the pictures
+// without a background (the move values on the board, the graph's scale).
 #include <wx/font.h>
+
+#include <algorithm>
 
 #include "platform/wx/wx_internal.h"
 
@@ -26,6 +29,16 @@ void DcCanvas::drawLabel(const PixelRect& r, std::string_view text, Rgb colour,
   dc_.DrawText(s, x, y);
   dc_.SetFont(previous.IsOk() ? previous : wxNullFont);
   touch(wxRect(x, y, extent.GetWidth(), extent.GetHeight()));
+}
+
+void DcCanvas::drawLine(int x1, int y1, int x2, int y2, int width, Rgb colour) {
+  const int w = std::max(1, width);
+  dc_.SetPen(wxPen(toColour(colour), w));
+  dc_.DrawLine(x1, y1, x2, y2);
+  // A pen of one pixel leaves out the last point.
+  if (w == 1) dc_.DrawPoint(x2, y2);
+  touch(wxRect(wxPoint(std::min(x1, x2) - w, std::min(y1, y2) - w),
+               wxPoint(std::max(x1, x2) + w, std::max(y1, y2) + w)));
 }
 
 }  // namespace vantel::wxp
