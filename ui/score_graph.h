@@ -136,9 +136,11 @@ struct ScoreGraphGeometry {
   // board size, as the graph does).
   int captionHeight() const { return area.height() / 14; }
   int labelWidth() const { return area.width() / 14; }
+  // Above the plot, clear of the axis labels.
   PixelRect caption() const {
     const int p = padding();
-    return {area.left + p, area.top + p, area.right - p, area.top + p + captionHeight()};
+    return {area.left + p + labelWidth(), area.top + p, area.right - p,
+            area.top + p + captionHeight()};
   }
   // The plot: where the bars, lines and marks go.
   PixelRect inner() const {

@@ -117,8 +117,11 @@ void App::drawScoreGraph(Canvas& canvas) {
     const int y = geometry.rowOf(v, axis.range);
     canvas.fillRect({inner.left, y, inner.right, y + (v == 0 ? thin : 1)},
                     v == 0 ? kZeroLine : kGridLine);
-    const PixelRect label{area.left + geometry.padding(), y - labelHalf, inner.left - 2 * thin,
-                          y + labelHalf + 1};
+    // Kept inside the frame at the range's ends.
+    const int top =
+        std::clamp(y - labelHalf, area.top + thin, area.bottom - thin - 2 * labelHalf - 1);
+    const PixelRect label{area.left + geometry.padding(), top, inner.left - 2 * thin,
+                          top + 2 * labelHalf + 1};
     canvas.drawLabel(label, moveValueText(v), v > 0 ? kBlackBar : v < 0 ? kWhiteBar : kAxisText,
                      labelStyle);
   }
