@@ -16,10 +16,12 @@ run_tests() {
     "$build/tests/gui/test-gui" --gtest_filter="$2"
 }
 run_tests 1024x768 'WindowTest.StartPositionIsDrawnWithPanel:WindowTest.ClickOnD3PlacesBlackAndTheComputerAnswers'
-run_tests 1600x1300 'BoardSizeTest.GameShownAtClassicAndDoubleSizeAndTheChoiceIsRemembered'
+run_tests 1600x1300 'BoardSizeTest.GameShownAtClassicAndDoubleSizeAndTheChoiceIsRemembered:AnalysisWindowTest.MoveValuesAndAReviewedGraphAtBothSizes'
 
 cp "$shots/start.png" docs/screenshot-start.png
 cp "$shots/game.png" docs/screenshot-game.png
 cp "$shots/screenshot-100.png" docs/screenshot-100.png
 cp "$shots/screenshot-200.png" docs/screenshot-200.png
+cp "$shots/screenshot-analysis-100.png" docs/screenshot-analysis-100.png
+cp "$shots/screenshot-analysis-200.png" docs/screenshot-analysis-200.png
 echo "screenshots copied to docs/"
