@@ -61,7 +61,8 @@ MoveValuesPlan moveValuesPlan(int empties, int levelDepth, int endgameDepth, boo
 }
 
 std::string moveValuesDepthText(const MoveValuesShown& shown) {
-  if (shown.exact) return "Move values: exact (" + std::to_string(emptiesOf(shown.board)) + " empties)";
+  if (shown.exact)
+    return "Move values: exact (" + std::to_string(emptiesOf(shown.board)) + " empties)";
   if (shown.depth == 0) return "Move values: searching...";
   return "Move values: depth " + std::to_string(shown.depth);
 }

@@ -99,7 +99,8 @@ void App::drawScoreGraph(Canvas& canvas) {
   const PixelRect inner = geometry.inner();
   const int shown = std::min(scoreGraph.moveCount(), geometry.slots());
   const GameReview* review = gameReview();
-  const std::vector<ReviewMark> marks = review != nullptr ? reviewMarks(*review) : std::vector<ReviewMark>{};
+  const std::vector<ReviewMark> marks =
+      review != nullptr ? reviewMarks(*review) : std::vector<ReviewMark>{};
 
   // The value axis: its range covers the largest margin shown.
   double largest = 0;
@@ -122,15 +123,18 @@ void App::drawScoreGraph(Canvas& canvas) {
         std::clamp(y - labelHalf, area.top + thin, area.bottom - thin - 2 * labelHalf - 1);
     const PixelRect label{area.left + geometry.padding(), top, inner.left - 2 * thin,
                           top + 2 * labelHalf + 1};
-    canvas.drawLabel(label, moveValueText(v), v > 0 ? kBlackBar : v < 0 ? kWhiteBar : kAxisText,
+    canvas.drawLabel(label, moveValueText(v),
+                     v > 0   ? kBlackBar
+                     : v < 0 ? kWhiteBar
+                             : kAxisText,
                      labelStyle);
   }
   // The sides, in their colours, at the plot's top and bottom corners.
   LabelStyle sideStyle = labelStyle;
   sideStyle.align = TextAlign::Left;
   const int sideHeight = labelStyle.pixelHeight + 2 * thin;
-  canvas.drawLabel({inner.left + 2 * thin, inner.top, inner.right, inner.top + sideHeight},
-                   "Black", kBlackBar, sideStyle);
+  canvas.drawLabel({inner.left + 2 * thin, inner.top, inner.right, inner.top + sideHeight}, "Black",
+                   kBlackBar, sideStyle);
   canvas.drawLabel({inner.left + 2 * thin, inner.bottom - sideHeight, inner.right, inner.bottom},
                    "White", kWhiteBar, sideStyle);
 
@@ -170,7 +174,8 @@ void App::drawScoreGraph(Canvas& canvas) {
   for (const ReviewMark& m : marks) {
     if (m.move < 1 || m.move > shown) continue;
     const int x = geometry.slotCentre(m.move), y = geometry.rowOf(m.discs, axis.range);
-    canvas.fillRect({x - dot, y - dot, x + dot + 1, y + dot + 1}, m.exact ? kExactBar : kReviewLine);
+    canvas.fillRect({x - dot, y - dot, x + dot + 1, y + dot + 1},
+                    m.exact ? kExactBar : kReviewLine);
     if (m.mistake) {
       const int ring = 2 * dot + thin;
       outlineRect(canvas, {x - ring, y - ring, x + ring + 1, y + ring + 1}, thin, kMistakeRing);
@@ -197,10 +202,10 @@ void App::drawScoreGraph(Canvas& canvas) {
       if (r.number == hover) row = &r;
   LabelStyle captionStyle = labelStyle;
   captionStyle.align = TextAlign::Left;
-  canvas.drawLabel(geometry.caption(),
-                   scoreCaption(hover, hover >= 1 ? game.moves.squareAt(hover) : -1,
-                                scoreGraph.at(hover), row),
-                   kAxisText, captionStyle);
+  canvas.drawLabel(
+      geometry.caption(),
+      scoreCaption(hover, hover >= 1 ? game.moves.squareAt(hover) : -1, scoreGraph.at(hover), row),
+      kAxisText, captionStyle);
 }
 
 void App::scoreGraphHover(int x, int y) {

@@ -62,10 +62,9 @@ void App::startThinking(ThinkKind kind) {
     const bool same = shownValues_.board == game.board;
     job.values = same ? shownValues_ : MoveValuesShown{};
     job.values.board = game.board;
-    job.valuesPlan = moveValuesPlan(emptiesOf(game.board), settings.levelDepth,
-                                    settings.endgameDepth,
-                                    game.playMode == PlayMode::ComputerAnalyzes,
-                                    same ? shownValues_.depth : 0);
+    job.valuesPlan =
+        moveValuesPlan(emptiesOf(game.board), settings.levelDepth, settings.endgameDepth,
+                       game.playMode == PlayMode::ComputerAnalyzes, same ? shownValues_.depth : 0);
     valuesJobBoard_ = game.board;
     valuesStoppedBoard_.reset();
   }

@@ -50,14 +50,16 @@ bool bestValueDrawn(const GuiSession& gui, int percent) {
 
 TEST(AnalysisWindowTest, MoveValuesAndAReviewedGraphAtBothSizes) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("vantel-analysis-gui-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("vantel-analysis-gui-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   Settings settings;
   settings.levelDepth = 4;  // 4 ply, 10 ply end
   settings.ttSizeIndex = 0;
   settings.animationSpeed = 0;
-  ASSERT_TRUE(writeFileAtomically((dir / kSettingsFileName).string(), encodeSettingsFile(settings, "")));
+  ASSERT_TRUE(
+      writeFileAtomically((dir / kSettingsFileName).string(), encodeSettingsFile(settings, "")));
   ASSERT_TRUE(writeFileAtomically((dir / kPreferencesFileName).string(),
                                   "show_move_values=1\nreview_exact_from=14\nreview_depth=4\n"));
   SavedGame game;
@@ -79,7 +81,8 @@ TEST(AnalysisWindowTest, MoveValuesAndAReviewedGraphAtBothSizes) {
   gui.key("r");
   ASSERT_TRUE(gui.waitFor(
       [](const ProgramState& s) {
-        return s.get("thinking") == "0" && s.panelText(kInfoBox).find("Black: lost") != std::string::npos;
+        return s.get("thinking") == "0" &&
+               s.panelText(kInfoBox).find("Black: lost") != std::string::npos;
       },
       std::chrono::seconds(60)))
       << gui.state().panelText(kInfoBox);

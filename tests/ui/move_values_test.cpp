@@ -2,6 +2,8 @@
 // its value (exact ones against the plain solver, searched ones at the
 // level's depth), scaled with the board; a move or a step through the game
 // stops and clears them, and the option is kept in the preferences.
+#include "ui/move_values.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "records/preferences.h"
 #include "tests/analysis/analysis_test_support.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/move_values.h"
 
 namespace vantel {
 namespace {
@@ -83,7 +84,8 @@ TEST_F(MoveValuesWindow, ExactValuesOfEveryMoveAgreeWithThePlainSolver) {
     const auto labels = labelsBySquare(percent);
     ASSERT_EQ(labels.size(), legal.size()) << percent;
     int best = -100;
-    for (int square : legal) best = std::max(best, analysistest::independentMoveValue(board, square));
+    for (int square : legal)
+      best = std::max(best, analysistest::independentMoveValue(board, square));
     for (int square : legal) {
       const auto it = labels.find(square);
       ASSERT_NE(it, labels.end()) << squareName(square);
@@ -145,9 +147,8 @@ TEST_F(MoveValuesWindow, AMoveOrAStepBackStopsAndClearsThem) {
   app->stepBack();
   EXPECT_EQ(moveNumber(), 10);
   EXPECT_TRUE(labelsBySquare().empty());
-  ASSERT_TRUE(tickUntil([&] {
-    return !app->moveValues().empty() && app->moveValues().board == before;
-  }));
+  ASSERT_TRUE(
+      tickUntil([&] { return !app->moveValues().empty() && app->moveValues().board == before; }));
   EXPECT_FALSE(labelsBySquare().empty());
 
   // A command that needs the engine is not refused: the values give way,

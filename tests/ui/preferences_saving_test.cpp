@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/board_scale.h"
 #include "records/preferences.h"
 #include "tests/ui/ui_harness.h"
-#include "platform/board_scale.h"
 #include "ui/search_threads.h"
 
 namespace vantel::testing {

@@ -254,15 +254,21 @@ TEST(ScoreCaption, TheMoveUnderThePointerWithItsValue) {
   const std::vector<Case> cases = {
       {0, -1, {}, nullptr, kScoreSidesCaption},
       {-1, -1, {}, nullptr, kScoreSidesCaption},
-      {23, parseSquare("f4"), {6, ScoreKind::Exact}, &mistake, "23. f4: Black +6, exact, mistake: lost 4"},
-      {7, parseSquare("c3"), {-2.5, ScoreKind::Searched}, &inaccuracy,
+      {23,
+       parseSquare("f4"),
+       {6, ScoreKind::Exact},
+       &mistake,
+       "23. f4: Black +6, exact, mistake: lost 4"},
+      {7,
+       parseSquare("c3"),
+       {-2.5, ScoreKind::Searched},
+       &inaccuracy,
        "7. c3: White +2.5, searched, lost 1.5"},
       {1, parseSquare("f5"), {0.04, ScoreKind::Quick}, nullptr, "1. f5: even, quick look"},
       {2, parseSquare("d6"), {-64, ScoreKind::Exact}, &best, "2. d6: White +64, exact"},
       {3, parseSquare("c3"), {}, nullptr, "3. c3: no value yet"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(scoreCaption(c.k, c.square, c.point, c.row), c.text) << c.k;
+  for (const Case& c : cases) EXPECT_EQ(scoreCaption(c.k, c.square, c.point, c.row), c.text) << c.k;
 }
 
 class QuickScore : public ::testing::Test {
