@@ -38,6 +38,8 @@ void App::applyLevel(int id) {
   for (int i = ids::kLevelFirst; i <= ids::kTimeDependent; ++i) checkMenuItem(i, false);
   checkMenuItem(id, true);
   ::vantel::applyLevel(settings, id);
+  // Move values finished at the old level go deeper (or stop sooner) at the new one.
+  shownValues_.complete = false;
   // The timed level always renames the computer; a fixed level only where
   // the computer plays one side.
   PlayMode mode = game.playMode;
@@ -246,6 +248,9 @@ void App::chooseEvalModel(int model) {
   // The table's scores and the graph's quick looks belong to the other model.
   engine().table.clearTable();
   scoreGraph.forgetQuickLooks();
+  // The move values too: the tick values the moves again.
+  shownValues_ = {};
+  redrawBoard(game.board);
 }
 
 void App::reportPhasedModel(const std::string& error) {

@@ -189,6 +189,9 @@ void App::computerAnalyzes() {
     redrawBoard(game.board);
   }
   redrawAnalyzeButton();
+  // Move values finished at the level go on deeper while the window analyses.
+  shownValues_.complete = false;
+  valuesStoppedBoard_.reset();
   game.playMode = PlayMode::ComputerAnalyzes;
   updatePlayerNames();
   setModeMarks(PlayMode::ComputerAnalyzes);

@@ -169,6 +169,26 @@ TEST_F(MoveValuesWindow, AMoveOrAStepBackStopsAndClearsThem) {
   EXPECT_FALSE(labelsBySquare().empty());
 }
 
+TEST_F(MoveValuesWindow, AnalysisGoesPastTheLevelsDepthAndALevelChangeResumes) {
+  app->settings.levelDepth = 2;
+  platform.key('H');
+  ASSERT_TRUE(valuesComplete());
+  EXPECT_EQ(app->moveValues().depth, 2);
+  // A deeper level goes on from the values shown.
+  platform.command(ids::kLevelFirst + 2);  // 3 ply
+  ASSERT_TRUE(valuesComplete());
+  EXPECT_EQ(app->moveValues().depth, 3);
+  // The window's analysis searches on past the level until stopped.
+  platform.command(ids::kComputerAnalyzes);
+  ASSERT_TRUE(tickUntil([&] { return app->moveValues().depth >= 5; }));
+  EXPECT_EQ(app->game.thinkKind, ThinkKind::MoveValues);
+  EXPECT_EQ(app->game.markedSquare, -1);  // no analysis of its own
+  platform.command(ids::kComputerOff);
+  ASSERT_TRUE(settle());
+  EXPECT_GE(app->moveValues().depth, 5);
+  EXPECT_FALSE(labelsBySquare().empty());
+}
+
 TEST_F(MoveValuesWindow, TheComputersTurnShowsNoValues) {
   app->setPlayMode(PlayMode::ComputerWhite);
   platform.key('H');
