@@ -36,9 +36,11 @@ vantel_folder_library(vantel_eval engine/eval vantel_board vantel_game)
 vantel_folder_library(vantel_search engine/search vantel_eval vantel_board vantel_game)
 vantel_folder_library(vantel_book engine/book vantel_search vantel_eval vantel_board vantel_game)
 vantel_folder_library(vantel_engine engine vantel_book vantel_search vantel_eval vantel_board vantel_game)
+# Move values and game review, on top of the search.
+vantel_folder_library(vantel_analysis engine/analysis vantel_engine)
 vantel_folder_library(vantel_records records vantel_engine)
 vantel_folder_library(vantel_platform_api platform vantel_base)
-vantel_folder_library(vantel_ui ui vantel_records vantel_engine vantel_platform_api vantel_version)
+vantel_folder_library(vantel_ui ui vantel_records vantel_analysis vantel_engine vantel_platform_api vantel_version)
 vantel_folder_library(vantel_headless platform/headless vantel_platform_api)
 # The development tools of the program: learned weights and gradient
 # learning, solving sampled positions, the learning pass, the self-play

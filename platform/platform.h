@@ -17,7 +17,9 @@
 // never draws; it hands its redraw requests to the window thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -163,6 +165,14 @@ struct DialogTemplate {
 // A drawing surface in pixels: the main window's client area, or an
 // owner-drawn control. Bitmaps are named resources ("whiteb", "flip1", ...)
 // copied at their own size with their top-left corner at (x, y).
+// How drawLabel places and sets a text.
+enum class TextAlign { Left, Centre, Right };
+struct LabelStyle {
+  int pixelHeight = 12;  // the font's height in pixels (scaled with the board)
+  bool bold = false;
+  TextAlign align = TextAlign::Centre;
+};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -172,6 +182,26 @@ class Canvas {
   virtual void frameRect(const PixelRect& rect, Rgb colour) = 0;
   virtual void drawEdge(const PixelRect& rect, bool sunken) = 0;
   virtual void drawText(int x, int y, std::string_view text, Rgb textColour, Rgb background) = 0;
+  // A text over what is drawn (no background of its own) in the sans-serif
+  // face: centred vertically in `rect`, aligned in it as `style` says. A
+  // canvas without fonts of its own draws it as plain text at the corner.
+  virtual void drawLabel(const PixelRect& rect, std::string_view text, Rgb colour,
+                         const LabelStyle& style) {
+    (void)style;
+    drawText(rect.left, rect.top, text, colour, 0x000000);
+  }
+  // A straight line `width` pixels wide from (x1, y1) to (x2, y2). A canvas
+  // without lines of its own draws it as squares along the way.
+  virtual void drawLine(int x1, int y1, int x2, int y2, int width, Rgb colour) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    const int w = std::max(1, width);
+    for (int i = 0; i <= steps; ++i) {
+      const int x = steps == 0 ? x1 : x1 + dx * i / steps;
+      const int y = steps == 0 ? y1 : y1 + dy * i / steps;
+      fillRect({x - w / 2, y - w / 2, x - w / 2 + w, y - w / 2 + w}, colour);
+    }
+  }
 };
 
 // The open modal dialog, as its handler sees it.

@@ -16,7 +16,7 @@ run_tests() {
     "$build/tests/gui/test-gui" --gtest_filter="$2"
 }
 run_tests 1024x768 'WindowTest.StartPositionIsDrawnWithPanel:WindowTest.ClickOnD3PlacesBlackAndTheComputerAnswers'
-run_tests 1600x1300 'BoardSizeTest.GameShownAtClassicAndDoubleSizeAndTheChoiceIsRemembered'
+run_tests 1600x1300 'BoardSizeTest.GameShownAtClassicAndDoubleSizeAndTheChoiceIsRemembered:AnalysisWindowTest.MoveValuesAndAReviewedGraphAtBothSizes'
 # The explorer over VANTEL_EXPLORER_FOLDER when it names a folder of WTHOR
 # files (the whole database makes a better picture), else over the test's sample.
 run_tests 1360x768 'ExplorerWindowTest.*'
@@ -25,6 +25,8 @@ cp "$shots/start.png" docs/screenshot-start.png
 cp "$shots/game.png" docs/screenshot-game.png
 cp "$shots/screenshot-100.png" docs/screenshot-100.png
 cp "$shots/screenshot-200.png" docs/screenshot-200.png
+cp "$shots/screenshot-analysis-100.png" docs/screenshot-analysis-100.png
+cp "$shots/screenshot-analysis-200.png" docs/screenshot-analysis-200.png
 cp "$shots/explorer.png" docs/screenshot-explorer.png
 # The window tests write plain PNGs; optipng (Debian's) packs them losslessly
 # to a few per cent of that before they go into the repository.

@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "engine/analysis/game_review.h"
 #include "engine/engine_context.h"
 #include "engine/game/current_game.h"
 #include "engine/search/search_state.h"
@@ -35,6 +37,7 @@
 #include "records/preferences.h"
 #include "records/settings_file.h"
 #include "ui/game_state_slots.h"
+#include "ui/move_values.h"
 #include "ui/record_ui.h"
 #include "ui/replaced_game.h"
 #include "ui/score_graph.h"
@@ -73,6 +76,11 @@ struct ThinkJob {
   uint64_t generation = 0;  // the game's generation when the job started
   int searchThreads = 1;    // Brain > Search Threads when the job started
   int evalModel = 0;        // the evaluation model in force when the job started
+  ReviewOptions review{};   // a review's exact-from setting and depth
+  // Move values: the passes to make, and the values already shown for the
+  // position (a stopped job resumes from them).
+  MoveValuesPlan valuesPlan{};
+  MoveValuesShown values{};
 };
 
 // Entry points of subsystems outside the game flow, wired by the program.
@@ -279,6 +287,10 @@ class App : public WindowHandler {
   // A left click at (x, y): true when it was on the graph (which then went
   // to the move clicked).
   bool scoreGraphClick(int x, int y);
+  // The pointer at (x, y): over a move of the graph, its value is shown in
+  // the graph's caption.
+  void scoreGraphHover(int x, int y);
+  int scoreGraphHoverMove() const { return graphHover_; }
   // Goes to move k (0..recorded) like the navigation buttons.
   void goToMove(int k);
 
@@ -297,6 +309,31 @@ class App : public WindowHandler {
   // The index in use; nullptr while none is loaded.
   const OpeningIndex* explorerIndex() const;
   bool explorerBuilding() const;
+
+  // Game "Review Game": reviews every move of the game on the thinking
+  // thread (S or Stop Thinking cancels); the results go to the move
+  // comments, the score graph and a summary in the info box. A new game or
+  // a loaded one clears them.
+  void reviewGameCommand();
+  // The review of the current game, if one was made for it.
+  const GameReview* gameReview() const;
+  // Preference: the number of empty squares from which the review is exact.
+  int reviewExactFrom() const;
+  // Preference: the depth of the review's searched moves.
+  int reviewDepth() const;
+  // The review's value of every recorded move (GGF export).
+  std::vector<std::optional<double>> reviewedValues() const;
+
+  // --- Move values ---------------------------------------------------------
+  // Options "Show Move Values" (key H): on/off, kept in the preferences.
+  bool moveValuesShown() const;
+  void toggleMoveValues();
+  // Whether the values of the position are to be shown now: the option is
+  // on, the side to move has a move, and it is a person's turn or the
+  // window analyses.
+  bool moveValuesWanted() const;
+  // The values the board shows (for the position in `board`).
+  const MoveValuesShown& moveValues() const { return shownValues_; }
 
   // --- Commands ------------------------------------------------------------
   // Every menu command; returns false for identifiers nobody handles.
@@ -353,7 +390,10 @@ class App : public WindowHandler {
   // for an older generation is not applied.
   uint64_t gameGeneration() const { return generation_; }
   // Call after replacing the game from outside the game flow.
-  void gameReplaced() { ++generation_; }
+  void gameReplaced() {
+    ++generation_;
+    review_.reset();
+  }
 
   // --- WindowHandler --------------------------------------------------------
   void onPaint(Canvas& canvas) override;
@@ -393,6 +433,20 @@ class App : public WindowHandler {
   void sessionStep();
 
   void thinkingThread(ThinkJob job);
+  void runReview(const ThinkJob& job);
+  // Move values: the thinking thread's passes, the window thread's take-over
+  // and its tick step (true when the values take the analysis's place), the
+  // stop of a values job before a command that needs the engine, and their
+  // drawing on the board's cells.
+  void runMoveValues(const ThinkJob& job);
+  void takeHandedMoveValues();
+  bool moveValuesStep();
+  void yieldMoveValues();
+  void stopMoveValuesByUser();
+  void showMoveValuesDepth();
+  void drawMoveValues(Canvas& canvas, const GameBoard& board);
+  void takeHandedReview();
+  void showReviewProgress();
   int runDriver(const ThinkJob& job);
   // The driver's book step, answered from the job's copy of the game.
   BookStepResult bookStepFor(int colour, const GameBoard& root, int depthLimit,
@@ -440,6 +494,27 @@ class App : public WindowHandler {
   // Black's side, times 1000) and its ScoreKind (None: no value).
   std::atomic<int32_t> handedScoreMilli_{0};
   std::atomic<uint8_t> handedScoreKind_{0};
+  // A review handed over by the thinking thread (under reviewMutex_), its
+  // progress, and the review of the current game (window thread only).
+  std::mutex reviewMutex_;
+  std::optional<GameReview> handedReview_;
+  std::atomic<int32_t> reviewDone_{0};
+  std::atomic<int32_t> reviewTotal_{0};
+  int reviewProgressShown_ = -1;
+  std::optional<GameReview> review_;
+  GameBoard reviewStart_{};
+  std::vector<int> reviewMoves_;
+  // Move values handed over by the thinking thread (under valuesMutex_), the
+  // values shown (window thread only), the position of the running values
+  // job, a position whose values the person stopped, and the info box's
+  // line about them.
+  std::mutex valuesMutex_;
+  MoveValuesShown handedValues_;
+  std::atomic<int32_t> valuesHanded_{0};
+  MoveValuesShown shownValues_;
+  GameBoard valuesJobBoard_{};
+  std::optional<GameBoard> valuesStoppedBoard_;
+  std::string valuesInfoLine_;
   std::string fileGameMove_;
 
   // The notice that the preferences file is left alone has been shown.
@@ -518,6 +593,9 @@ class App : public WindowHandler {
   uint64_t graphDrawnRevision_ = ~uint64_t{0};
   int graphDrawnCurrent_ = -1;
   bool graphDrawnShown_ = false;
+  bool graphDrawnReview_ = false;
+  // The move under the pointer on the graph (-1: none).
+  int graphHover_ = -1;
 };
 
 }  // namespace vantel

@@ -88,6 +88,7 @@ void App::drawCells(Canvas& canvas, const GameBoard& board, bool animating) {
       canvas.drawBitmap(name, x, y);
     }
   }
+  if (!animating) drawMoveValues(canvas, board);
   int marked = game.markedSquare;
   if (!animating && marked >= 0 && marked <= 63) {
     int dc = 0, dr = 0;

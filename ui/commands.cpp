@@ -38,6 +38,8 @@ void App::applyLevel(int id) {
   for (int i = ids::kLevelFirst; i <= ids::kTimeDependent; ++i) checkMenuItem(i, false);
   checkMenuItem(id, true);
   ::vantel::applyLevel(settings, id);
+  // Move values finished at the old level go deeper (or stop sooner) at the new one.
+  shownValues_.complete = false;
   // The timed level always renames the computer; a fixed level only where
   // the computer plays one side.
   PlayMode mode = game.playMode;
@@ -47,6 +49,10 @@ void App::applyLevel(int id) {
 }
 
 bool App::dispatchCommand(int id) {
+  // Move values give way to every command (the tick resumes them); the
+  // stop commands end them for the position.
+  if (id == ids::kStopThinking || id == ids::kStopPlaying) stopMoveValuesByUser();
+  yieldMoveValues();
   if (usesEngineTables(id) && game.thinking) return true;
   ReplacementWatch watch(*this);
   switch (id) {
@@ -92,6 +98,12 @@ bool App::dispatchCommand(int id) {
       return true;
     case ids::kShowScoreGraph:
       toggleScoreGraph();
+      return true;
+    case ids::kShowMoveValues:
+      toggleMoveValues();
+      return true;
+    case ids::kReviewGame:
+      reviewGameCommand();
       return true;
     case ids::kDisplaySearchInfo:
       settings.showSearchInfo = settings.showSearchInfo ? 0 : 1;
@@ -239,6 +251,9 @@ void App::chooseEvalModel(int model) {
   // The table's scores and the graph's quick looks belong to the other model.
   engine().table.clearTable();
   scoreGraph.forgetQuickLooks();
+  // The move values too: the tick values the moves again.
+  shownValues_ = {};
+  redrawBoard(game.board);
 }
 
 void App::reportPhasedModel(const std::string& error) {

@@ -45,6 +45,7 @@ void App::resetGame() {
   stopThinkingAndWait();
   ++generation_;
   for (auto& c : game.comments) c.set("");
+  review_.reset();
   game.board = initialBoard();
   game.startBoard = game.board;
   game.newGameBoard = game.board;
@@ -83,7 +84,8 @@ void App::replayToCurrentMove() {
 void App::playHumanMove(int column, int row) {
   bool legal = isLegalMove(column, row, game.board, sideToMove(game.board)) != 0;
   ThinkKind kind = game.thinkKind;
-  if (legal && (kind == ThinkKind::SuggestMove || kind == ThinkKind::AnalyzePosition)) {
+  if (legal && (kind == ThinkKind::SuggestMove || kind == ThinkKind::AnalyzePosition ||
+                kind == ThinkKind::MoveValues)) {
     game.stopRequest = 1;
     waitForThinking();
   }
@@ -93,6 +95,7 @@ void App::playHumanMove(int column, int row) {
     game.previousBoard = game.board;
   }
   if (applyMove(column, row, game.board, &game.moves, MoveAppliedHook{&onMoveApplied, this}) == 1) {
+    shownValues_ = {};
     game.animationFrame = 0;
     game.clock.clockReferenceMs = now32() - 333;
   }
@@ -101,12 +104,15 @@ void App::playHumanMove(int column, int row) {
 void App::onTimerTick() {
   std::string text;
   if (game.takeInfoText(text)) showInfoText(text);
+  // Move values of a position no longer shown, or no longer wanted, stop.
+  if (game.thinking && game.thinkKind == ThinkKind::MoveValues) moveValuesStep();
+  if (game.thinking != 0 && game.thinkKind == ThinkKind::ReviewGame) showReviewProgress();
   if (hooks.toolStep && hooks.toolStep()) return;
   if (game.fileGameActive) {
     if (hooks.fileGameStep) hooks.fileGameStep();
   } else if (game.animationFrame != -1) {
     animationStep();
-  } else if (game.setupState == 0) {
+  } else if (game.setupState == 0 && !moveValuesStep()) {
     PlayMode mode = game.playMode;
     int side = sideToMove(game.board);
     bool atLastMove = game.moves.current() == game.moves.recordedLength();
@@ -189,6 +195,9 @@ void App::computerAnalyzes() {
     redrawBoard(game.board);
   }
   redrawAnalyzeButton();
+  // Move values finished at the level go on deeper while the window analyses.
+  shownValues_.complete = false;
+  valuesStoppedBoard_.reset();
   game.playMode = PlayMode::ComputerAnalyzes;
   updatePlayerNames();
   setModeMarks(PlayMode::ComputerAnalyzes);
@@ -202,10 +211,12 @@ void App::takeOverSideToMove() {
 }
 
 void App::suggestMove() {
+  yieldMoveValues();
   if (game.thinking == 0 && game.setupState == 0) startThinking(ThinkKind::SuggestMove);
 }
 
 void App::solveAndPlay(ThinkKind kind) {
+  yieldMoveValues();
   if (game.thinking != 0 || game.setupState != 0) return;
   if (game.moves.current() != game.moves.recordedLength()) storeGameState(kSlotLastChanged);
   setPlayMode(static_cast<PlayMode>(sideToMove(game.board)));
@@ -221,6 +232,7 @@ void App::stopKey() {
 }
 
 void App::goButton() {
+  yieldMoveValues();
   if (game.playMode == PlayMode::ComputerAnalyzes) {
     game.stopRequest = 1;
     setPlayMode(static_cast<PlayMode>(sideToMove(game.board)));
@@ -264,7 +276,8 @@ namespace {
 // In analysis mode navigation goes on and the analysis follows it; otherwise
 // it is refused while the computer thinks.
 bool navigationAllowed(CurrentGame& game) {
-  if (game.playMode == PlayMode::ComputerAnalyzes) {
+  if (game.playMode == PlayMode::ComputerAnalyzes ||
+      (game.thinking && game.thinkKind == ThinkKind::MoveValues)) {
     game.stopRequest = 1;
     return true;
   }

@@ -46,6 +46,19 @@ CommandOutcome exportGgf(const CurrentGame& game, const std::string& path, const
   CommandOutcome outcome;
   int legal = 0;
   GgfGame out = ggfFromRecord(game.startBoard, game.moves, &legal);
+  // A reviewed game carries each move's value (passes have none).
+  if (ui.reviewedValues) {
+    const std::vector<std::optional<double>> values = ui.reviewedValues();
+    size_t k = 0;
+    for (GgfMove& move : out.moves) {
+      if (move.isPass()) continue;
+      if (k < values.size() && values[k]) {
+        move.hasEval = true;
+        move.eval = *values[k];
+      }
+      ++k;
+    }
+  }
   out.blackName = game.blackName.str();
   out.whiteName = game.whiteName.str();
   out.place = "Vantel";

@@ -90,6 +90,10 @@ constexpr int kEvaluationLast = 3221;
 constexpr int kShowScoreGraph = 3110;
 // Game "Explorer": the opening explorer's window, open or closed.
 constexpr int kExplorer = 3150;
+// Options "Show Move Values" (key H): the value of every legal move on its square.
+constexpr int kShowMoveValues = 3111;
+// Game "Review Game": values every move of the game on the thinking thread.
+constexpr int kReviewGame = 3130;
 
 // Side-panel controls ("CLIENT").
 constexpr int kPanelRefresh = 29;  // the tick's refresh command

@@ -17,7 +17,8 @@ void App::chooseCursor() {
   if (game.animationFrame != -1) return;
   PlayMode mode = game.playMode;
   int side = game.board.sideToMove();
-  if (mode != PlayMode::ComputerAnalyzes && game.thinking) {
+  if (mode != PlayMode::ComputerAnalyzes && game.thinking &&
+      game.thinkKind != ThinkKind::MoveValues) {
     platform_.setCursor(CursorShape::Wait);
     return;
   }
@@ -99,6 +100,7 @@ void App::onMouse(MouseAction action, int x, int y) {
       mouseX_ = x;
       mouseY_ = y;
       chooseCursor();
+      scoreGraphHover(x, y);
       if (game.setupState == 2 && (leftHeld_ || rightHeld_)) paintSetupSquare(x, y, rightHeld_);
       break;
   }
@@ -149,6 +151,8 @@ void App::onKeyDown(int key) {
   const bool board = boardKey(key);
   eventFoundComputerMoving_ = false;
   if (board) return;
+  if (key == 'S') stopMoveValuesByUser();
+  yieldMoveValues();
   if ((key >= '1' && key <= '6') || key == '9') {
     engineKey(key);
     return;
@@ -172,6 +176,9 @@ void App::onKeyDown(int key) {
       break;
     case 'M':
       suggestMove();
+      break;
+    case 'H':
+      dispatchCommand(ids::kShowMoveValues);
       break;
     case 'R':
       replayLastMove();

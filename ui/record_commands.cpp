@@ -94,6 +94,7 @@ RecordUi App::recordUi() {
   };
   ui.storeGameState = [this](int slot) { storeGameState(slot); };
   ui.setWindowTitle = [this](const std::string& title) { setWindowTitle(title); };
+  ui.reviewedValues = [this] { return reviewedValues(); };
   return ui;
 }
 

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vantel {
 
@@ -35,6 +37,10 @@ struct RecordUi {
   std::function<void(int slot)> storeGameState;
   // Sets the main window's title.
   std::function<void(const std::string&)> setWindowTitle;
+  // The reviewed value of each recorded move in order (discs, the mover's
+  // view; nothing for a move without one), written by the GGF export as the
+  // moves' evaluations. May be empty.
+  std::function<std::vector<std::optional<double>>()> reviewedValues;
 
   void callResetGame() const {
     if (resetGame) resetGame();

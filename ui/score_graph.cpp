@@ -1,9 +1,12 @@
 // The score graph's values per move and their invalidation when the line of
-// play changes; the quick evaluation of a position; the bar geometry and the
-// move under a click.
+// play changes; the quick evaluation of a position; the geometry (caption,
+// axis labels, bars, the row of a value), the value axis, a review's marks,
+// the caption of a move and the move under a click.
 #include "ui/score_graph.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/board/position.h"
 #include "engine/eval/evaluate.h"
@@ -145,6 +148,74 @@ int ScoreGraphGeometry::moveAt(int x, int y) const {
   while (k < slots() && x >= slotRight(k)) ++k;
   while (k > 1 && x < slotLeft(k)) --k;
   return k <= moves ? k : -1;
+}
+
+int ScoreGraphGeometry::rowOf(double discs, int range) const {
+  const double clamped = std::clamp(discs, -static_cast<double>(range), static_cast<double>(range));
+  return zeroRow() - static_cast<int>(std::lround(clamped / range * halfHeight()));
+}
+
+std::vector<int> ScoreAxis::lines() const {
+  std::vector<int> out;
+  for (int v = range / step * step; v >= -range; v -= step) out.push_back(v);
+  return out;
+}
+
+ScoreAxis scoreAxisFor(double largest) {
+  ScoreAxis axis;
+  const double margin = std::isfinite(largest) ? std::abs(largest) : 64.0;
+  axis.range = std::clamp(static_cast<int>(std::ceil(margin / 8.0)) * 8, 8, 64);
+  axis.step = axis.range <= 8 ? 4 : axis.range <= 32 ? 8 : 16;
+  return axis;
+}
+
+std::vector<ReviewMark> reviewMarks(const GameReview& review) {
+  std::vector<ReviewMark> marks;
+  for (const ReviewRow& row : review.rows) {
+    ReviewMark mark;
+    mark.move = row.number;
+    mark.discs = row.colour == kBlack ? row.played : -row.played;
+    mark.exact = row.exact;
+    mark.mistake = row.loss >= kMistakeLoss;
+    marks.push_back(mark);
+  }
+  return marks;
+}
+
+std::string scoreCaption(int k, int square, const ScorePoint& point, const ReviewRow* row) {
+  if (k < 1) return kScoreSidesCaption;
+  std::string text = std::to_string(k);
+  text += '.';
+  if (square >= 0 && square < 64) {
+    text += ' ';
+    text += squareName(square);
+  }
+  if (point.kind == ScoreKind::None) return text + ": no value yet";
+  const double discs = std::round(point.discs * 10) / 10;
+  if (discs == 0) {
+    text += ": even";
+  } else {
+    char margin[16];
+    std::snprintf(margin, sizeof margin, "%g", std::abs(discs));
+    text += std::string(discs > 0 ? ": Black +" : ": White +") + margin;
+  }
+  switch (point.kind) {
+    case ScoreKind::Exact:
+      text += ", exact";
+      break;
+    case ScoreKind::Searched:
+      text += ", searched";
+      break;
+    default:
+      text += ", quick look";
+      break;
+  }
+  if (row != nullptr && row->loss > 0) {
+    char loss[16];
+    std::snprintf(loss, sizeof loss, "%g", row->loss);
+    text += std::string(row->loss >= kMistakeLoss ? ", mistake: lost " : ", lost ") + loss;
+  }
+  return text;
 }
 
 }  // namespace vantel

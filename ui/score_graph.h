@@ -13,7 +13,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "engine/analysis/game_review.h"
 #include "engine/board/game_board.h"
 #include "platform/platform.h"
 
@@ -87,9 +90,40 @@ ScorePoint quickScore(const GameBoard& board, int evalModel);
 // bars (the board's keyboard cursor and the graph's marks).
 void outlineRect(Canvas& canvas, const PixelRect& rect, int width, Rgb colour);
 
-// Where the graph's bars lie inside its rectangle: one slot per move for at
-// least kMinSlots moves (a full game from the initial position), more when
-// the line is longer.
+// The value axis: the margin shown at the top (Black ahead) and bottom
+// (White ahead) edges, and the step between its labelled lines.
+struct ScoreAxis {
+  int range = 8;  // discs
+  int step = 4;   // discs
+  // The values of the labelled lines, from Black's largest lead down to
+  // White's: 0 and every multiple of the step within the range.
+  std::vector<int> lines() const;
+};
+// The axis for values up to `largest` discs either way: the range rounded up
+// to a multiple of 8 (8..64), steps of 4, 8 or 16 discs.
+ScoreAxis scoreAxisFor(double largest);
+
+// A reviewed move on the graph: its value from Black's side, how it is
+// known, and whether it lost kMistakeLoss discs or more.
+struct ReviewMark {
+  int move = 0;  // 1.. as the graph counts the moves
+  double discs = 0;
+  bool exact = false;
+  bool mistake = false;
+};
+std::vector<ReviewMark> reviewMarks(const GameReview& review);
+
+// The graph's caption for move k under the pointer: its number and square,
+// who is ahead by how much and how the value is known, and the reviewed
+// move's loss ("23. f4: Black +6, exact, lost 4"). `row` is the review's row
+// of the move, if any. Without a move: the sides' places.
+std::string scoreCaption(int k, int square, const ScorePoint& point, const ReviewRow* row);
+inline constexpr const char* kScoreSidesCaption = "Black ahead above, White ahead below";
+
+// Where the graph's parts lie inside its rectangle: a caption line at the
+// top, the value axis's labels at the left, and the bars right of them, one
+// slot per move for at least kMinSlots moves (a full game from the initial
+// position), more when the line is longer.
 struct ScoreGraphGeometry {
   static constexpr int kMinSlots = 60;
   static constexpr int kMaxSlots = 64;
@@ -98,10 +132,29 @@ struct ScoreGraphGeometry {
   int moves = 0;   // moves in the line
 
   int padding() const { return 2 + area.width() / 170; }
+  // The caption's height and the axis labels' width (both grow with the
+  // board size, as the graph does).
+  int captionHeight() const { return area.height() / 14; }
+  int labelWidth() const { return area.width() / 14; }
+  // Above the plot, clear of the axis labels.
+  PixelRect caption() const {
+    const int p = padding();
+    return {area.left + p + labelWidth(), area.top + p, area.right - p,
+            area.top + p + captionHeight()};
+  }
+  // The plot: where the bars, lines and marks go.
   PixelRect inner() const {
     const int p = padding();
-    return {area.left + p, area.top + p, area.right - p, area.bottom - p};
+    return {area.left + p + labelWidth(), area.top + p + captionHeight(), area.right - p,
+            area.bottom - p};
   }
+  // The zero line's row and the pixel row of a value on an axis of `range`
+  // discs, rounded to the nearest row.
+  int zeroRow() const { return inner().top + inner().height() / 2; }
+  int halfHeight() const { return inner().height() / 2 - 1 > 1 ? inner().height() / 2 - 1 : 1; }
+  int rowOf(double discs, int range) const;
+  // The centre of move k's slot.
+  int slotCentre(int k) const { return (slotLeft(k) + slotRight(k)) / 2; }
   int slots() const {
     return moves > kMinSlots ? (moves < kMaxSlots ? moves : kMaxSlots) : kMinSlots;
   }

@@ -44,7 +44,9 @@ void App::startThinking(ThinkKind kind) {
   // Lowered here rather than by the thread, so that a stop raised right after
   // the start is never lost.
   game.stopRequest = 0;
-  game.previousBoard = game.board;
+  // Move values start on a position already shown: the last move's flips
+  // stay there for Replay Last Move.
+  if (kind != ThinkKind::MoveValues) game.previousBoard = game.board;
   ThinkJob job;
   job.kind = kind;
   job.board = game.board;
@@ -54,6 +56,18 @@ void App::startThinking(ThinkKind kind) {
   job.settings = settings;
   job.searchThreads = searchThreadsOfChoice(searchThreadsChoice(preferences));
   job.evalModel = evalModelInForce();
+  job.review.exactFrom = reviewExactFrom();
+  job.review.depth = reviewDepth();
+  if (kind == ThinkKind::MoveValues) {
+    const bool same = shownValues_.board == game.board;
+    job.values = same ? shownValues_ : MoveValuesShown{};
+    job.values.board = game.board;
+    job.valuesPlan =
+        moveValuesPlan(emptiesOf(game.board), settings.levelDepth, settings.endgameDepth,
+                       game.playMode == PlayMode::ComputerAnalyzes, same ? shownValues_.depth : 0);
+    valuesJobBoard_ = game.board;
+    valuesStoppedBoard_.reset();
+  }
   job.generation = generation_;
   jobGeneration_ = generation_;
   jobGame_->thinkKind = kind;
@@ -76,6 +90,16 @@ static void pauseBeforeMoving(Platform& platform, const CurrentGame& game, int64
 }
 
 void App::thinkingThread(ThinkJob job) {
+  if (job.kind == ThinkKind::MoveValues) {
+    runMoveValues(job);
+    workerDone_ = 1;
+    return;
+  }
+  if (job.kind == ThinkKind::ReviewGame) {
+    runReview(job);
+    workerDone_ = 1;
+    return;
+  }
   const int side = job.board.sideToMove();
   const int64_t t0 = platform_.nowMs();
   game.clock.clockReferenceMs = static_cast<int32_t>(t0);
@@ -144,7 +168,11 @@ void App::collectThreadResults() {
   const int square = handedMove_.exchange(-1);
   if (square != -1) applyHandedOverMove(square, handedGeneration_.load());
   if (redrawRequested_.exchange(0) != 0) redrawBoard(game.board);
-  if (done) finishThread();
+  if (valuesHanded_.exchange(0) != 0) takeHandedMoveValues();
+  if (done) {
+    takeHandedReview();
+    finishThread();
+  }
 }
 
 void App::finishThread() {

@@ -78,6 +78,7 @@ bool App::openWindow(const std::string& startGamePath) {
   checkMenuItem(ids::kAnimationNone + settings.animationSpeed, true);
   if (settings.showSearchInfo) checkMenuItem(ids::kDisplaySearchInfo, true);
   checkMenuItem(ids::kShowScoreGraph, scoreGraphShown());
+  checkMenuItem(ids::kShowMoveValues, moveValuesShown());
   if (int item = timeItem(settings.timeLimitMinutes); item != 0) checkMenuItem(item, true);
   checkMenuItem(ids::kOpeningsFirst + settings.BookMode, true);
   checkMenuItem(ids::kTableSizeFirst + settings.ttSizeIndex, true);

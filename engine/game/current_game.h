@@ -37,6 +37,8 @@ enum class ThinkKind : int32_t {
   AnalyzePosition = 3,
   SolvePerfect = 4,
   SolveWinLoss = 5,
+  ReviewGame = 6,  // the Game menu's "Review Game": every move of the game valued
+  MoveValues = 7,  // Options "Show Move Values": every legal move of the position valued
 };
 
 // The thinking thread resets the reference and the driver reads the used

@@ -151,7 +151,10 @@ namespace {
 // The game's stop request, and in a helper thread of a parallel search also
 // the pool's flag raised when the main search has returned.
 inline bool stopRequested(const EngineContext& ctx) {
-  if (ctx.host->game->stopRequest.load(std::memory_order_relaxed) != 0) return true;
+  const SearchHost& host = *ctx.host;
+  const std::atomic<int32_t>& stop =
+      host.stopRequest != nullptr ? *host.stopRequest : host.game->stopRequest;
+  if (stop.load(std::memory_order_relaxed) != 0) return true;
   return ctx.helperStop != nullptr && ctx.helperStop->load(std::memory_order_relaxed) != 0;
 }
 

@@ -78,6 +78,10 @@ struct SearchHost {
   // The evaluation model (kEvalModelClassic or kEvalModelPhased); the
   // phased model applies only while one is loaded.
   int evalModel = 0;
+  // When set, the stop request read instead of the game's own: a search run
+  // on a scratch game (the analysis) still ends when the real game's thinking
+  // thread is told to stop.
+  const std::atomic<int32_t>* stopRequest = nullptr;
 };
 
 struct SearchState {

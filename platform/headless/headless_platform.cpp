@@ -44,6 +44,15 @@ void RecordingCanvas::drawText(int x, int y, std::string_view text, Rgb textColo
   texts_.push_back({x, y, std::string(text), textColour, background});
 }
 
+void RecordingCanvas::drawLabel(const PixelRect& rect, std::string_view text, Rgb colour,
+                                const LabelStyle& style) {
+  labels_.push_back({rect, std::string(text), colour, style});
+}
+
+void RecordingCanvas::drawLine(int x1, int y1, int x2, int y2, int width, Rgb colour) {
+  lines_.push_back({x1, y1, x2, y2, width, colour});
+}
+
 std::string RecordingCanvas::bitmapAt(int x, int y) const {
   auto it = bitmaps_.find({x, y});
   return it == bitmaps_.end() ? std::string() : it->second;
@@ -56,6 +65,8 @@ void RecordingCanvas::clear() {
   fills_.clear();
   edges_.clear();
   texts_.clear();
+  labels_.clear();
+  lines_.clear();
 }
 
 // ---------------------------------------------------------------- dialog

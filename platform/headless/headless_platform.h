@@ -35,6 +35,8 @@ class RecordingCanvas : public Canvas {
   void frameRect(const PixelRect& rect, Rgb colour) override;
   void drawEdge(const PixelRect& rect, bool sunken) override;
   void drawText(int x, int y, std::string_view text, Rgb textColour, Rgb background) override;
+  void drawLabel(const PixelRect& rect, std::string_view text, Rgb colour,
+                 const LabelStyle& style) override;
 
   // The last bitmap drawn with its top-left corner at (x, y); "" when none.
   std::string bitmapAt(int x, int y) const;
@@ -61,6 +63,19 @@ class RecordingCanvas : public Canvas {
     Rgb colour, background;
   };
   const std::vector<Text>& texts() const { return texts_; }
+  struct Label {
+    PixelRect rect;
+    std::string text;
+    Rgb colour;
+    LabelStyle style;
+  };
+  const std::vector<Label>& labels() const { return labels_; }
+  void drawLine(int x1, int y1, int x2, int y2, int width, Rgb colour) override;
+  struct Line {
+    int x1, y1, x2, y2, width;
+    Rgb colour;
+  };
+  const std::vector<Line>& lines() const { return lines_; }
   void clear();
 
  private:
@@ -70,6 +85,8 @@ class RecordingCanvas : public Canvas {
   std::vector<Fill> fills_;
   std::vector<Edge> edges_;
   std::vector<Text> texts_;
+  std::vector<Label> labels_;
+  std::vector<Line> lines_;
 };
 
 // A dialog kept in memory: item texts and check states by id.

@@ -51,6 +51,10 @@ class DcCanvas : public Canvas {
   void frameRect(const PixelRect& rect, Rgb colour) override;
   void drawEdge(const PixelRect& rect, bool sunken) override;
   void drawText(int x, int y, std::string_view text, Rgb textColour, Rgb background) override;
+  // In wx_lines_and_labels.cpp.
+  void drawLabel(const PixelRect& rect, std::string_view text, Rgb colour,
+                 const LabelStyle& style) override;
+  void drawLine(int x1, int y1, int x2, int y2, int width, Rgb colour) override;
 
  private:
   void touch(const wxRect& r) {

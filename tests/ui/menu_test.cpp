@@ -81,7 +81,7 @@ TEST(MenuBar, GameMenusHoldTheirItemsInOrder) {
       {"&Game",
        {"&New Game|21", "-", "Computer Plays &Black|41", "Computer Plays &White|40", "-",
         "&Computer Off|42", "&Computer Analyzes|44", "-", "&Self Play this game|43", "-",
-        "&Suggest Move (m)|48", "-", "E&xplorer|3150"}},
+         "&Suggest Move (m)|48", "-", "&Review Game|3130", "E&xplorer|3150"}},
       {"&Edit",
        {"&Copy Game State|101", "&Paste Game State|102", "&Undo Paste Game State|103",
         "Restore &Replaced Game|3020", "-", "Paste from Last Changed Move (v)|109",
@@ -151,6 +151,7 @@ TEST(MenuBar, GameMenusHoldTheirItemsInOrder) {
         "-",
         "Display Search &Info|73",
         "Show Score &Graph|3110",
+        "Show &Move Values (h)|3111",
         "-",
         "[&Names",
         "Set Player Name(s)|93",
@@ -265,6 +266,8 @@ TEST_F(Menus, EveryItemAndHiddenCommandReachesAHandler) {
     platform.command(ids::kStopPlaying);
     if (app->game.setupState != 0) platform.command(ids::kSetupBoard);
     if (app->game.fileGameActive) platform.command(ids::kFileSystemGame);
+    // The move values would go on valuing every position at every level.
+    if (app->moveValuesShown()) platform.command(ids::kShowMoveValues);
     ASSERT_TRUE(settle());
   }
   // Only the development tools go past the dispatcher to the program's hook.

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/board_scale.h"
 #include "records/preferences.h"
 #include "tests/ui/ui_harness.h"
-#include "platform/board_scale.h"
 #include "ui/search_threads.h"
 
 namespace vantel::testing {
@@ -36,7 +36,8 @@ class PreferencesSaving : public UiHarness {
   // thread count and the score graph on or off.
   static std::vector<int> choices() {
     return {ids::kBoardSizeFirst + static_cast<int>(kBoardScales.size()) - 1,
-            ids::kSearchThreadsFirst + 1, ids::kShowScoreGraph, ids::kBoardSizeFirst};
+            ids::kSearchThreadsFirst + 1, ids::kShowScoreGraph, ids::kShowMoveValues,
+            ids::kBoardSizeFirst};
   }
   size_t infoTextsWith(const std::string& part) {
     const auto texts = platform.panelTextsOf(ids::kInfoBox);

@@ -2,11 +2,16 @@
 // searches and its own quick looks on the tick, the values of a changed game
 // go (new game, a move taken back and replaced, a loaded game), a click on a
 // bar goes to that move, and Options "Show Score Graph" hides it and is
-// kept in the preferences.
+// kept in the preferences. A reviewed game shows its values as a line with
+// its mistakes ringed over a labelled value axis, the pointer's move is
+// named in the caption, and every part follows the board size.
 #include <filesystem>
+#include <set>
 
 #include "records/preferences.h"
+#include "records/record_common.h"
 #include "tests/ui/ui_harness.h"
+#include "ui/move_values.h"
 
 namespace vantel::testing {
 namespace {
@@ -195,6 +200,122 @@ TEST_F(ScoreGraphWindow, AProgramStartedWithTheGraphOffShowsNoGraph) {
   platform.command(ids::kShowScoreGraph);
   EXPECT_TRUE(platform.menuChecked(ids::kShowScoreGraph));
   ASSERT_TRUE(allValued());
+}
+
+// A tournament game (the first game of the WTHOR sample).
+const char* kReviewedGame =
+    "f5d6c3d3c4f4e3f3g4g5f6d2e6b5h4e7f7g6h5c5d8h3f2e2d7g3c1f1d1h6c2c8b8e8f8g7b6c6a5g2c7b7b4a7g8"
+    "h8a8h7a6b3a4e1h1h2g1a3a2b1b2a1";
+
+TEST_F(ScoreGraphWindow, AReviewedGameShowsItsLineMistakesAndALabelledAxisAtEverySize) {
+  platform.command(ids::kComputerOff);
+  const auto squares = parseMoveString(kReviewedGame);
+  ASSERT_TRUE(squares);
+  GameBoard board = initialBoard();
+  ASSERT_TRUE(playMoveString(board, *squares, &app->game.moves));
+  app->game.board = board;
+  app->preferences.setInt("review_exact_from", 12);
+  app->preferences.setInt("review_depth", 2);
+  platform.command(ids::kReviewGame);
+  ASSERT_TRUE(tickUntil([&] { return app->game.thinking == 0; }));
+  const GameReview* review = app->gameReview();
+  ASSERT_NE(review, nullptr);
+  ASSERT_EQ(review->rows.size(), 60u);
+  int mistakes = 0, exact = 0, mistakeRow = 0;
+  double largest = 0;
+  for (const ReviewRow& row : review->rows) {
+    if (row.loss >= 4) {
+      ++mistakes;
+      mistakeRow = row.number;
+    }
+    if (row.exact) ++exact;
+  }
+  for (int k = 1; k <= 60; ++k) largest = std::max(largest, std::abs(app->scoreGraph.at(k).discs));
+  ASSERT_GT(mistakes, 0);
+  ASSERT_GT(exact, 0);
+  const ScoreAxis axis = scoreAxisFor(largest);
+
+  for (int percent : {100, 200}) {
+    SCOPED_TRACE(percent);
+    app->setBoardScale(percent);
+    platform.canvas().clear();
+    platform.paint();
+    const ScoreGraphGeometry g = app->scoreGraphGeometry();
+    // The axis: a label per line, right-aligned left of the bars, at the
+    // line's row; the sides named inside the plot.
+    std::set<std::string> texts;
+    for (const auto& label : platform.canvas().labels()) {
+      if (label.rect.bottom <= g.area.top) continue;  // on the board
+      // Inside the frame.
+      EXPECT_GT(label.rect.top, g.area.top) << label.text;
+      EXPECT_LT(label.rect.bottom, g.area.bottom) << label.text;
+      texts.insert(label.text);
+      if (label.style.align == TextAlign::Right) {
+        EXPECT_LE(label.rect.right, g.inner().left) << label.text;
+        EXPECT_EQ(label.style.pixelHeight, g.captionHeight() - 2 * scaled(1, percent));
+      }
+    }
+    for (int v : axis.lines()) {
+      const std::string text = moveValueText(v);
+      EXPECT_EQ(texts.count(text), 1u) << text;
+    }
+    EXPECT_EQ(texts.count("Black"), 1u);
+    EXPECT_EQ(texts.count("White"), 1u);
+    EXPECT_EQ(texts.count(kScoreSidesCaption), 1u);
+    // The review's line joins every move's point; a red ring per mistake,
+    // a gold point per exact move.
+    int reviewLines = 0;
+    for (const auto& line : platform.canvas().lines()) {
+      if (line.colour != 0x2050D0u) continue;
+      ++reviewLines;
+      EXPECT_EQ(line.width, scaled(2, percent));
+    }
+    EXPECT_EQ(reviewLines, 59);
+    int ringSides = 0, goldPoints = 0;
+    const int dot = scaled(2, percent);
+    for (const auto& fill : platform.canvas().fills()) {
+      if (fill.colour == 0xFF3030u) ++ringSides;
+      if (fill.colour == 0xE8A317u && fill.rect.width() == 2 * dot + 1 &&
+          fill.rect.height() == 2 * dot + 1)
+        ++goldPoints;
+    }
+    EXPECT_EQ(ringSides, 4 * mistakes);
+    EXPECT_EQ(goldPoints, exact);
+
+    // The pointer over a mistake names it in the caption.
+    const int x = g.slotCentre(mistakeRow), y = (g.inner().top + g.inner().bottom) / 2;
+    platform.canvas().clear();
+    platform.mouse(MouseAction::Move, x, y);
+    EXPECT_EQ(app->scoreGraphHoverMove(), mistakeRow);
+    bool named = false;
+    for (const auto& label : platform.canvas().labels())
+      named = named || (label.text.rfind(std::to_string(mistakeRow) + ". ", 0) == 0 &&
+                        label.text.find("mistake: lost") != std::string::npos);
+    EXPECT_TRUE(named);
+    platform.mouse(MouseAction::Move, 1, 1);
+    EXPECT_EQ(app->scoreGraphHoverMove(), -1);
+  }
+}
+
+TEST_F(ScoreGraphWindow, TheCurrentMovesFrameIsAsWideAsTheSizeRoundsTo) {
+  platform.command(ids::kComputerOff);
+  play("f5d6c3");
+  for (int percent : {100, 150, 200, 250}) {
+    app->setBoardScale(percent);
+    platform.canvas().clear();
+    platform.paint();
+    const ScoreGraphGeometry g = app->scoreGraphGeometry();
+    int top = 0;
+    for (const auto& f : platform.canvas().fills()) {
+      // The frame's top side: above the plot, across move 3's slot.
+      if (f.colour == 0xE02020u && f.rect.bottom == g.inner().top && f.rect.left < g.slotLeft(3) &&
+          f.rect.right > g.slotRight(3)) {
+        EXPECT_EQ(f.rect.height(), scaled(1, percent)) << percent;
+        ++top;
+      }
+    }
+    EXPECT_EQ(top, 1) << percent;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -157,6 +158,117 @@ TEST(ScoreGraphGeometry, APointBelongsToTheMoveWhoseBarItIsOn) {
       for (int x = h.slotLeft(k); x < h.slotRight(k); ++x)
         ASSERT_EQ(h.moveAt(x, 100), k) << "width " << width << " moves " << moves;
   }
+}
+
+TEST(ScoreAxis, TheRangeCoversTheLargestMarginInLabelledSteps) {
+  struct Case {
+    double largest;
+    int range, step;
+    std::vector<int> lines;
+  };
+  const std::vector<Case> cases = {
+      {0, 8, 4, {8, 4, 0, -4, -8}},
+      {7.9, 8, 4, {8, 4, 0, -4, -8}},
+      {8.1, 16, 8, {16, 8, 0, -8, -16}},
+      {-20, 24, 8, {24, 16, 8, 0, -8, -16, -24}},
+      {33, 40, 16, {32, 16, 0, -16, -32}},
+      {64, 64, 16, {64, 48, 32, 16, 0, -16, -32, -48, -64}},
+      {500, 64, 16, {64, 48, 32, 16, 0, -16, -32, -48, -64}},
+  };
+  for (const Case& c : cases) {
+    const ScoreAxis axis = scoreAxisFor(c.largest);
+    EXPECT_EQ(axis.range, c.range) << c.largest;
+    EXPECT_EQ(axis.step, c.step) << c.largest;
+    EXPECT_EQ(axis.lines(), c.lines) << c.largest;
+  }
+}
+
+TEST(ScoreGraphGeometry, AValuesRowIsRoundedAndTheAxisLabelsLieLeftOfTheBars) {
+  for (int percent : {100, 150, 200, 250}) {
+    const auto sized = [percent](int v) { return (v * percent + 50) / 100; };
+    const ScoreGraphGeometry g{{sized(22), sized(356), sized(362), sized(546)}, 60};
+    const PixelRect in = g.inner();
+    // The caption above the bars and the labels left of them, inside the
+    // frame's padding.
+    EXPECT_EQ(g.caption().bottom, in.top) << percent;
+    EXPECT_EQ(g.caption().left, in.left) << percent;
+    EXPECT_EQ(in.left - g.labelWidth(), g.area.left + g.padding()) << percent;
+    EXPECT_GE(g.labelWidth(), 3 * g.captionHeight() / 2) << percent;
+    EXPECT_EQ(g.slotLeft(1), in.left);
+    bool roundingMattered = false;
+    for (int range : {8, 16, 24, 64}) {
+      EXPECT_EQ(g.rowOf(0, range), g.zeroRow());
+      EXPECT_EQ(g.rowOf(range, range), g.zeroRow() - g.halfHeight());
+      EXPECT_EQ(g.rowOf(-range, range), g.zeroRow() + g.halfHeight());
+      EXPECT_EQ(g.rowOf(2.0 * range, range), g.rowOf(range, range));  // clamped
+      for (int tenths = -10 * range; tenths <= 10 * range; ++tenths) {
+        const double exact = tenths / 10.0 / range * g.halfHeight();
+        EXPECT_EQ(g.rowOf(tenths / 10.0, range), g.zeroRow() - std::lround(exact))
+            << percent << " " << tenths;
+        roundingMattered = roundingMattered || std::lround(exact) != static_cast<long>(exact);
+      }
+    }
+    EXPECT_TRUE(roundingMattered);
+  }
+}
+
+TEST(ReviewMarks, ValuesFromBlacksSideAndMistakesFromFourDiscs) {
+  GameReview review;
+  const auto row = [](int number, int colour, double played, double loss, bool exact) {
+    ReviewRow r;
+    r.number = number;
+    r.colour = colour;
+    r.played = played;
+    r.best = played + loss;
+    r.loss = loss;
+    r.exact = exact;
+    return r;
+  };
+  review.rows = {row(1, kBlack, 2.5, 0, false), row(2, kWhite, 6, 3.9, false),
+                 row(3, kBlack, -8, 4, true), row(4, kWhite, 10, 12, true)};
+  const std::vector<ReviewMark> marks = reviewMarks(review);
+  ASSERT_EQ(marks.size(), 4u);
+  const std::vector<double> discs{2.5, -6, -8, -10};
+  const std::vector<bool> exact{false, false, true, true};
+  const std::vector<bool> mistake{false, false, true, true};
+  for (size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_EQ(marks[i].move, static_cast<int>(i) + 1);
+    EXPECT_DOUBLE_EQ(marks[i].discs, discs[i]) << i;
+    EXPECT_EQ(marks[i].exact, exact[i]) << i;
+    EXPECT_EQ(marks[i].mistake, mistake[i]) << i;
+  }
+}
+
+TEST(ScoreCaption, TheMoveUnderThePointerWithItsValue) {
+  ReviewRow mistake;
+  mistake.loss = 4;
+  ReviewRow inaccuracy;
+  inaccuracy.loss = 1.5;
+  ReviewRow best;
+  struct Case {
+    int k, square;
+    ScorePoint point;
+    const ReviewRow* row;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0, -1, {}, nullptr, kScoreSidesCaption},
+      {-1, -1, {}, nullptr, kScoreSidesCaption},
+      {23,
+       parseSquare("f4"),
+       {6, ScoreKind::Exact},
+       &mistake,
+       "23. f4: Black +6, exact, mistake: lost 4"},
+      {7,
+       parseSquare("c3"),
+       {-2.5, ScoreKind::Searched},
+       &inaccuracy,
+       "7. c3: White +2.5, searched, lost 1.5"},
+      {1, parseSquare("f5"), {0.04, ScoreKind::Quick}, nullptr, "1. f5: even, quick look"},
+      {2, parseSquare("d6"), {-64, ScoreKind::Exact}, &best, "2. d6: White +64, exact"},
+      {3, parseSquare("c3"), {}, nullptr, "3. c3: no value yet"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scoreCaption(c.k, c.square, c.point, c.row), c.text) << c.k;
 }
 
 class QuickScore : public ::testing::Test {
