@@ -17,6 +17,7 @@
 #include "base/ascii_text.h"
 #include "base/file_io.h"
 #include "base/portable_io.h"
+#include "engine/board/bitboard_moves.h"
 #include "records/wthor.h"
 
 namespace vantel {
@@ -24,58 +25,13 @@ namespace vantel {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Bitboards: bit (column + 8 * row) is that square.
+// Bitboards: bit (column + 8 * row) is that square; moves and flips are the
+// engine's (engine/board/bitboard_moves.h).
 
-constexpr uint64_t kNotColumnA = 0xFEFEFEFEFEFEFEFEull;
-constexpr uint64_t kNotColumnH = 0x7F7F7F7F7F7F7F7Full;
-
-// One step in direction d (0..7) of every disc of `b`, dropping those that
-// leave the board.
-uint64_t step(uint64_t b, int d) {
-  switch (d) {
-    case 0:
-      return (b << 1) & kNotColumnA;  // right
-    case 1:
-      return (b >> 1) & kNotColumnH;  // left
-    case 2:
-      return b << 8;  // up a row
-    case 3:
-      return b >> 8;  // down a row
-    case 4:
-      return (b << 9) & kNotColumnA;
-    case 5:
-      return (b << 7) & kNotColumnH;
-    case 6:
-      return (b >> 7) & kNotColumnA;
-    default:
-      return (b >> 9) & kNotColumnH;
-  }
-}
-
-uint64_t legalMoves(uint64_t mover, uint64_t other) {
-  const uint64_t empty = ~(mover | other);
-  uint64_t moves = 0;
-  for (int d = 0; d < 8; ++d) {
-    uint64_t t = step(mover, d) & other;
-    for (int i = 0; i < 5; ++i) t |= step(t, d) & other;
-    moves |= step(t, d) & empty;
-  }
-  return moves;
-}
+using bits::movesOf;
 
 uint64_t flipsOf(int square, uint64_t mover, uint64_t other) {
-  uint64_t flips = 0;
-  const uint64_t from = uint64_t{1} << square;
-  for (int d = 0; d < 8; ++d) {
-    uint64_t line = 0;
-    uint64_t b = step(from, d);
-    while (b & other) {
-      line |= b;
-      b = step(b, d);
-    }
-    if (b & mover) flips |= line;
-  }
-  return flips;
+  return bits::flipsOfMove(mover, other, square);
 }
 
 // A position: Black's and White's discs and the side to move.
@@ -115,7 +71,7 @@ bool play(Discs& d, int square) {
   if (flips == 0) return false;
   mover |= bit | flips;
   other &= ~flips;
-  if (legalMoves(other, mover) != 0) d.side = opponent(d.side);
+  if (movesOf(other, mover) != 0) d.side = opponent(d.side);
   return true;
 }
 

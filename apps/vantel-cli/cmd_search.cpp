@@ -90,19 +90,10 @@ int runSearch(const std::vector<std::string>& args) {
   auto board = parseBoardText(positionText, &error);
   if (!board) return usageError(kSearchName, "bad POSITION: " + error);
 
-  EngineInitOptions options;
-  options.bookPath.clear();
-  options.phasedModelPath = defaultPhasedModelPath(evalOptions);
-  const EngineInitResult init = initEngine(options);
-  for (const std::string& e : init.errors) {
-    std::fprintf(stderr, "vantel-cli: %s (searching with zero weights)\n", e.c_str());
-  }
-  int model = kEvalModelClassic;
-  if (!chooseEvalModel(evalOptions, init.phasedModelError, model)) return kExitRuntime;
-  auto ctx = std::make_unique<EngineContext>();
-  if (!ctx->table.allocateTable(sizeIndex)) {
-    std::fprintf(stderr, "vantel-cli: %s (using 4 MB)\n", kTableAllocationErrorText);
-  }
+  std::optional<SearchEngine> engine = startSearchEngine(evalOptions, sizeIndex);
+  if (!engine) return kExitRuntime;
+  const int model = engine->model;
+  std::unique_ptr<EngineContext> ctx = std::move(engine->ctx);
   auto game = std::make_unique<CurrentGame>();
   game->thinkKind.store(ThinkKind::PlayMove);
   game->board = *board;

@@ -90,19 +90,10 @@ int runSolve(const std::vector<std::string>& args) {
     in = &file;
   }
 
-  EngineInitOptions options;
-  options.bookPath.clear();
-  options.phasedModelPath = defaultPhasedModelPath(evalOptions);
-  const EngineInitResult init = initEngine(options);
-  for (const std::string& error : init.errors) {
-    std::fprintf(stderr, "vantel-cli: %s (searching with zero weights)\n", error.c_str());
-  }
-  int model = kEvalModelClassic;
-  if (!chooseEvalModel(evalOptions, init.phasedModelError, model)) return kExitRuntime;
-  auto ctx = std::make_unique<EngineContext>();
-  if (!ctx->table.allocateTable(sizeIndex)) {
-    std::fprintf(stderr, "vantel-cli: %s (using 4 MB)\n", kTableAllocationErrorText);
-  }
+  std::optional<SearchEngine> engine = startSearchEngine(evalOptions, sizeIndex);
+  if (!engine) return kExitRuntime;
+  const int model = engine->model;
+  std::unique_ptr<EngineContext> ctx = std::move(engine->ctx);
   auto game = std::make_unique<CurrentGame>();
   game->thinkKind.store(winLoss ? ThinkKind::SolveWinLoss : ThinkKind::SolvePerfect);
   SearchHost host;

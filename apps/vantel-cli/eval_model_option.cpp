@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "engine/engine.h"
 #include "engine/eval/phased_model.h"
+#include "engine/search/transposition_table.h"
 
 namespace vantel::cli {
 
@@ -68,6 +70,24 @@ bool chooseEvalModel(const EvalModelOptions& options, const std::string& default
                error.c_str());
   model = kEvalModelClassic;
   return true;
+}
+
+std::optional<SearchEngine> startSearchEngine(const EvalModelOptions& options, int sizeIndex) {
+  EngineInitOptions init;
+  init.bookPath.clear();
+  init.phasedModelPath = defaultPhasedModelPath(options);
+  const EngineInitResult result = initEngine(init);
+  for (const std::string& e : result.errors) {
+    std::fprintf(stderr, "vantel-cli: %s (searching with zero weights)\n", e.c_str());
+  }
+  SearchEngine engine;
+  engine.model = kEvalModelClassic;
+  if (!chooseEvalModel(options, result.phasedModelError, engine.model)) return std::nullopt;
+  engine.ctx = std::make_unique<EngineContext>();
+  if (!engine.ctx->table.allocateTable(sizeIndex)) {
+    std::fprintf(stderr, "vantel-cli: %s (using 4 MB)\n", kTableAllocationErrorText);
+  }
+  return engine;
 }
 
 }  // namespace vantel::cli

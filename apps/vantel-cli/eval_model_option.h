@@ -10,10 +10,13 @@
 // the file and the reason.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/vantel-cli/cli.h"
+#include "engine/engine_context.h"
 
 namespace vantel::cli {
 
@@ -43,5 +46,17 @@ bool chooseEvalModel(const EvalModelOptions& options, const std::string& default
                      int& model);
 // The usage error of contradicting options, or empty.
 std::string evalModelConflict(const EvalModelOptions& options);
+
+// The engine of a searching command, without the book: initEngine with the
+// phased model the options ask for (load errors of the weights reported on
+// stderr, the search then using zero weights), the model settled by
+// chooseEvalModel, and a context whose table has size index `sizeIndex`
+// (4 MB, with a message, when that much cannot be had). Nothing when the
+// command must stop (the message is on stderr; exit 1).
+struct SearchEngine {
+  std::unique_ptr<EngineContext> ctx;
+  int model = 0;
+};
+std::optional<SearchEngine> startSearchEngine(const EvalModelOptions& options, int sizeIndex);
 
 }  // namespace vantel::cli
