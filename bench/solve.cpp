@@ -6,6 +6,11 @@
 //
 //   bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N]
 //               [--weights archive|zero|flat|spread] [--eval classic|phased] [--positions DIR]
+//               [--solver search|exact]
+//
+// --solver exact solves with the fast bitboard solver (one thread, its own
+// table of 2^20 buckets, the phased model ordering its moves when chosen)
+// instead of the program's search.
 //
 // Evaluation (it orders the moves): the program's phased.vpe when it loads
 // (the default), else the classic tables with the weights below; its time
@@ -201,7 +206,8 @@ int main(int argc, char** argv) {
       std::fprintf(
           stderr,
           "usage: bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N] "
-          "[--weights archive|zero|flat|spread] [--eval classic|phased] [--positions DIR]\n");
+          "[--weights archive|zero|flat|spread] [--eval classic|phased] [--positions DIR] "
+          "[--solver search|exact]\n");
       return 2;
     }
   }
