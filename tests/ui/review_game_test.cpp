@@ -60,8 +60,9 @@ TEST_F(ReviewGame, RowsBecomeCommentsGraphValuesAndGgfEvaluations) {
     }
   }
 
-  const std::string path = std::filesystem::temp_directory_path() /
-                           ("vantel_review_game-" + std::to_string(::getpid()) + ".ggf");
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vantel_review_game-" + std::to_string(::getpid()) + ".ggf"))
+                               .string();
   exportGameFile(app->game, path, app->recordUi());
   const GgfReading read = readGgfFile(path);
   std::filesystem::remove(path);
