@@ -45,6 +45,10 @@ struct EngineContext {
   SearchState search;
   // The host of the running driver call (settings, shared flags, clock).
   const SearchHost* host = nullptr;
+  // The stop request the search polls, settled once per call by attachHost:
+  // the host's own when it names one (a search on a scratch game), else its
+  // game's.
+  const std::atomic<int32_t>* stopFlag = nullptr;
 
   // The endgame solver's empty squares (66 for filler or a square in use).
   std::array<uint8_t, kEmptiesListSize> emptiesList{};

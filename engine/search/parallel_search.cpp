@@ -67,6 +67,7 @@ void SearchHelpers::prepare(Helper& helper, int index, const EngineContext& main
   ctx.squareScoreBlack = main.squareScoreBlack;
   ctx.table.shareEntriesOf(main.table);
   ctx.host = main.host;
+  ctx.stopFlag = main.stopFlag;
   ctx.helperStop = &stop_;
   ctx.searching = searching_.data();
   ctx.searchingMask = searchingMask();

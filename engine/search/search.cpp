@@ -53,6 +53,9 @@ int64_t searchClockMs() {
 
 void attachHost(EngineContext& ctx, const SearchHost& host) {
   ctx.host = &host;
+  ctx.stopFlag = host.stopRequest != nullptr ? host.stopRequest
+                 : host.game != nullptr   ? &host.game->stopRequest
+                                          : nullptr;
   ctx.search.useTable = host.settings.useTranspositionTable != 0;
   ctx.eval.engineKind = host.settings.EngineKind;
   ctx.eval.evalModel = host.evalModel;
@@ -151,10 +154,7 @@ namespace {
 // The game's stop request, and in a helper thread of a parallel search also
 // the pool's flag raised when the main search has returned.
 inline bool stopRequested(const EngineContext& ctx) {
-  const SearchHost& host = *ctx.host;
-  const std::atomic<int32_t>& stop =
-      host.stopRequest != nullptr ? *host.stopRequest : host.game->stopRequest;
-  if (stop.load(std::memory_order_relaxed) != 0) return true;
+  if (ctx.stopFlag->load(std::memory_order_relaxed) != 0) return true;
   return ctx.helperStop != nullptr && ctx.helperStop->load(std::memory_order_relaxed) != 0;
 }
 
