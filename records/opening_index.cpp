@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "base/ascii_text.h"
+#include "base/crc32.h"
 #include "base/file_io.h"
 #include "base/portable_io.h"
 #include "engine/board/bitboard_moves.h"
@@ -188,32 +189,6 @@ constexpr uint8_t kNoMove = 0xFF;
 // Far beyond an index of every tournament game ever played.
 constexpr size_t kMaxIndexBytes = size_t{1} << 30;
 constexpr uint32_t kNoName = 0xFFFFFFFFu;
-
-// CRC-32 (the zlib polynomial), eight bytes a step.
-uint32_t crc32(std::span<const uint8_t> bytes) {
-  static const std::array<std::array<uint32_t, 256>, 8> tables = [] {
-    std::array<std::array<uint32_t, 256>, 8> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[0][i] = c;
-    }
-    for (size_t s = 1; s < 8; ++s)
-      for (size_t i = 0; i < 256; ++i) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    const uint32_t lo = c ^ (uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8 |
-                             uint32_t{bytes[i + 2]} << 16 | uint32_t{bytes[i + 3]} << 24);
-    c = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF] ^
-        tables[4][lo >> 24] ^ tables[3][bytes[i + 4]] ^ tables[2][bytes[i + 5]] ^
-        tables[1][bytes[i + 6]] ^ tables[0][bytes[i + 7]];
-  }
-  for (; i < bytes.size(); ++i) c = tables[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 void putBytes(std::vector<uint8_t>& out, uint64_t v, int n) {
   for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));

@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/crc32.h"
 #include "base/file_io.h"
 #include "engine/board/game_board.h"
 #include "engine/eval/pattern_tables.h"
@@ -627,21 +628,6 @@ constexpr char kMagic[8] = {'V', 'A', 'N', 'T', 'E', 'L', 'P', 'M'};
 constexpr uint16_t kVersion = 1;
 // A file larger than this is not one of ours.
 constexpr size_t kMaxFileBytes = 64u << 20;
-
-uint32_t crc32(std::span<const uint8_t> bytes) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 void put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
