@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "engine/board/bitboard_moves.h"
+#include "engine/board/game_board.h"
 #include "engine/eval/phased_model.h"
 
 namespace vantel {
@@ -43,13 +44,7 @@ constexpr std::array<uint64_t, 4> kQuadrants = {0x000000000F0F0F0FULL, 0x0000000
 inline int count(uint64_t b) { return bits::discCount(b); }
 
 // The final margin of a finished game, the empty squares to the winner.
-inline int finalMargin(uint64_t own, uint64_t opp) {
-  const int o = count(own);
-  const int p = count(opp);
-  const int d = o - p;
-  const int e = 64 - o - p;
-  return d > 0 ? d + e : d < 0 ? d - e : 0;
-}
+inline int finalMargin(uint64_t own, uint64_t opp) { return finalDiscMargin(count(own), count(opp)); }
 
 // The squares in regions (quadrants) with an odd number of empty squares.
 inline uint64_t oddRegions(uint64_t empty) {
