@@ -56,6 +56,9 @@ struct ComputerMoveResult {
   // The preparatory search's value before a win/loss solve (White's view,
   // evaluation points), which a verdict lacks; kNoResult when there is none.
   int estimate = kNoResult;
+  // The confidence in percent of the result's depth: 100 for a full-width
+  // search or a proof, less for a selective one.
+  int selectivity = 100;
 };
 
 // Finds the move for `colour` on `board`. analyse = 1 searches without time

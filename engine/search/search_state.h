@@ -82,6 +82,9 @@ struct SearchHost {
   // on a scratch game (the analysis) still ends when the real game's thinking
   // thread is told to stop.
   const std::atomic<int32_t>* stopRequest = nullptr;
+  // Selective search (Multi-ProbCut) with the phased model; off gives its
+  // full-width search. The classic tables always search full width.
+  bool selective = true;
 };
 
 struct SearchState {
@@ -108,6 +111,9 @@ struct SearchState {
   // A helper thread of a parallel search starts its root moves this many
   // entries further down the ordered list (0: the main search's order).
   int32_t rootRotation = 0;
+  // The confidence in percent of the depth shown in reports: below 100 when
+  // a selective search cut moves by probability ("Depth: 18@95%").
+  int32_t selectivity = 100;
 };
 
 }  // namespace vantel
