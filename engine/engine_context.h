@@ -23,6 +23,7 @@ namespace vantel {
 constexpr int kEmptiesListSize = 7;
 
 class SearchHelpers;
+class PhasedSearch;
 
 struct EngineContext {
   // Each context draws its own random sequence: the generator is seeded from
@@ -59,6 +60,8 @@ struct EngineContext {
   // the pool's flag that ends the helper's search besides the game's stop
   // request.
   std::shared_ptr<SearchHelpers> helpers;
+  // The phased model's search (phased_search.h), made on its first use.
+  std::shared_ptr<PhasedSearch> phasedSearch;
   uint64_t helperNodeCount = 0;
   const std::atomic<int32_t>* helperStop = nullptr;
   // The positions some thread of the parallel search is searching right now

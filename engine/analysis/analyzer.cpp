@@ -80,7 +80,7 @@ std::optional<PositionValue> Analyzer::run(const GameBoard& board, ThinkKind kin
   out.depth = out.exact ? emptiesOf(board) : result.depth;
   if (out.exact) {
     out.value = *discs;
-  } else if (result.kind == ResultKind::Evaluation) {
+  } else if (result.kind == ResultKind::Evaluation || result.kind == ResultKind::Selective) {
     out.value = roundToTenth(*discs);
   } else {
     // The driver asked for a midgame value answered otherwise (a book or a

@@ -8,6 +8,7 @@
 
 #include "engine/eval/evaluate.h"
 #include "engine/search/parallel_search.h"
+#include "engine/search/phased_driver.h"
 #include "engine/search/search.h"
 #include "engine/search/search_report.h"
 
@@ -63,6 +64,7 @@ std::optional<double> resultInDiscs(const ComputerMoveResult& result, int side) 
       return score * kDiscsPerPoint;
     case ResultKind::Bound:
     case ResultKind::Exact:
+    case ResultKind::Selective:
       return score / 3;
     case ResultKind::Probable:
     case ResultKind::WinLoss:
@@ -148,6 +150,7 @@ struct DriverRun {
   void endgame();
   void winLossPhase();
   void exactPhase();
+  void phased(const GameBoard& root, bool exactNow);
 
   void keepAsPrevious(int value, ResultKind kind) {
     prev = value;
@@ -320,6 +323,38 @@ void DriverRun::exactPhase() {
   }
 }
 
+// The phased model's search decides its phases itself; the level's depths,
+// the kind of job and the budget settle what it is asked.
+void DriverRun::phased(const GameBoard& root, bool exactNow) {
+  SearchState& s = st();
+  PhasedRequest request;
+  request.colour = colour;
+  request.analyse = analyse;
+  request.timed = timed() && analyse == 0 && thinkKind != ThinkKind::SolvePerfect &&
+                  thinkKind != ThinkKind::SolveWinLoss;
+  request.depth = std::max(1, static_cast<int>(host.settings.levelDepth));
+  request.selective = host.selective;
+  request.exact = thinkKind == ThinkKind::SolvePerfect ||
+                  (exactNow && !request.timed) ||
+                  (!request.timed && analyse == 0 && request.depth >= empties);
+  request.winLoss = !request.exact && (thinkKind == ThinkKind::SolveWinLoss ||
+                                       (!request.timed && analyse == 0 &&
+                                        host.settings.endgameDepth + 2 >= empties));
+  s.winLossRequested = 0;
+  s.selectiveWinLoss = 0;
+  const PhasedOutcome o = phasedThink(ctx, root, request);
+  bestMove = o.move;
+  result = o.kind == ResultKind::None ? kNoResult : o.score;
+  resultKind = o.kind;
+  aborted = o.aborted;
+  setDepth(o.depth);
+  s.selectivity = o.selectivity;
+  const bool endgameKind = o.kind == ResultKind::Exact || o.kind == ResultKind::Selective ||
+                           o.kind == ResultKind::WinLoss;
+  setSearchMode(ctx, endgameKind ? kModeEndgame : kModeMidgame);
+  s.winLossRequested = o.kind == ResultKind::WinLoss ? 1 : 0;
+}
+
 void DriverRun::endgame() {
   st().endgameStartDiscs = rootDiscs;
   if (st().winLossRequested == 1) winLossPhase();
@@ -353,6 +388,7 @@ ComputerMoveResult computerMove(EngineContext& ctx, const SearchHost& host, int 
   st.timeBudget = 0;
   st.extraTime = 0;
   st.rootSide = board.sideToMove();
+  st.selectivity = 100;
 
   buildPosition(ctx.history[0], board);
   const int R = ctx.history[0].discs;
@@ -405,8 +441,12 @@ ComputerMoveResult computerMove(EngineContext& ctx, const SearchHost& host, int 
     run.setDepth(65 - R);
   }
   if (run.bookCount == 0) {
-    if (st.searchMode == kModeMidgame) run.midgame();
-    if (st.searchMode == kModeEndgame) run.endgame();
+    if (phasedSearchApplies(ctx) && settings.EngineKind == kEngineVantel) {
+      run.phased(board, exactNow);
+    } else {
+      if (st.searchMode == kModeMidgame) run.midgame();
+      if (st.searchMode == kModeEndgame) run.endgame();
+    }
   }
 
   searchReport(ctx, kNoMoveSquare, run.result, run.bookCount, elapsedMs(ctx), run.aborted);
@@ -420,6 +460,7 @@ ComputerMoveResult computerMove(EngineContext& ctx, const SearchHost& host, int 
                                        : run.resultKind;
   if (out.kind == ResultKind::WinLoss || out.kind == ResultKind::Probable)
     out.estimate = run.estimate;
+  out.selectivity = st.selectivity;
   return out;
 }
 

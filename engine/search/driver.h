@@ -44,6 +44,8 @@ enum class ResultKind : uint8_t {
   Bound,       // a stopped exact solve's proven bound, 3 points per disc: White
                // wins by at least this much when positive, by at most when not
   Exact,       // the exact final margin, 3 points per disc
+  Selective,   // a selective search to the end: the likely final margin, 3
+               // points per disc, right with the confidence `selectivity`
 };
 
 struct ComputerMoveResult {

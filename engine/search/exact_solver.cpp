@@ -166,6 +166,7 @@ bool ExactSolver::stopping() {
   if (nodes_ < nextStopCheck_) return stopped_;
   nextStopCheck_ = nodes_ + 65536;
   if (stop_ != nullptr && stop_->load(std::memory_order_relaxed) != 0) stopped_ = true;
+  if (!stopped_ && poll_ && poll_()) stopped_ = true;
   return stopped_;
 }
 
@@ -511,7 +512,10 @@ int ExactSolver::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int emptie
 
 ExactSolver::Result ExactSolver::solve(uint64_t own, uint64_t opp, int alpha, int beta) {
   stopped_ = false;
-  nextStopCheck_ = 0;
+  // The periodic check runs on across solves: a search that calls the
+  // solver for many small positions must not poll at each of them.
+  nextStopCheck_ = std::min(nextStopCheck_, nodes_ + 65536);
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed) != 0) stopped_ = true;
   Result r;
   const int empties = 64 - count(own | opp);
   int move = -1;

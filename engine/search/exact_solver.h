@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vantel {
@@ -48,9 +49,14 @@ class ExactSolver {
   void setModel(const PhasedModel* model) { model_ = model; }
   // Raised by another thread to stop; the result is then marked stopped.
   void setStop(const std::atomic<int>* stop) { stop_ = stop; }
+  // Also asked every 65536 nodes (after the stop flag); true stops.
+  void setPoll(std::function<bool()> poll) { poll_ = std::move(poll); }
   void clearTable();
   uint64_t nodes() const { return nodes_; }
-  void resetNodes() { nodes_ = 0; }
+  void resetNodes() {
+    nodes_ = 0;
+    nextStopCheck_ = 0;
+  }
 
   struct Entry;
 
@@ -74,6 +80,7 @@ class ExactSolver {
   bool stopped_ = false;
   const PhasedModel* model_ = nullptr;
   const std::atomic<int>* stop_ = nullptr;
+  std::function<bool()> poll_;
 };
 
 }  // namespace vantel

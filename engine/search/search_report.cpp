@@ -143,7 +143,11 @@ std::string searchReportText(const EngineContext& ctx, int move, int score, int 
   text.add(" \r\n");
 
   if (bookCount == 0) {
-    text.add("Depth: %d \r\n", depth);
+    if (st.selectivity < 100) {
+      text.add("Depth: %d@%d%% \r\n", depth, static_cast<int>(st.selectivity));
+    } else {
+      text.add("Depth: %d \r\n", depth);
+    }
     const uint64_t nodes = st.nodeCount;
     if (nodes > 1000000) {
       text.add("Nodes: %.2f M \r\n", static_cast<double>(nodes) * 0.000001);

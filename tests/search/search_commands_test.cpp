@@ -147,7 +147,7 @@ TEST_F(SearchCommands, SearchPrintsTheFinalReport) {
   const CommandRun r = run("search --depth 4 \"" + start + "\"");
   ASSERT_EQ(r.exitCode, 0);
   EXPECT_TRUE(
-      std::regex_search(r.out, std::regex(R"(^Eval: [+-]?\d+\.\d \nDepth: 4 \nNodes: \d+ \n)")))
+      std::regex_search(r.out, std::regex(R"(^Eval: [+-]?\d+\.\d \nDepth: 4(@\d+%)? \nNodes: \d+ \n)")))
       << r.out;
   const CommandRun level = run("search --level 52 " + start);  // squares and side as two arguments
   ASSERT_EQ(level.exitCode, 0);
@@ -195,7 +195,7 @@ TEST_F(SearchCommands, ThreadsOptionIsCheckedAndKeepsTheExactResults) {
   const std::string start = "---------------------------OX------XO--------------------------- X";
   const CommandRun search = run("search --depth 4 --threads 3 \"" + start + "\"");
   ASSERT_EQ(search.exitCode, 0);
-  EXPECT_NE(search.out.find("Depth: 4 \n"), std::string::npos) << search.out;
+  EXPECT_TRUE(std::regex_search(search.out, std::regex(R"(\nDepth: 4(@\d+%)? \n)"))) << search.out;
 
   // Bad counts are usage errors of every command that takes the option.
   for (const char* bad : {"0", "65", "x", "2x", "-1", "100", ""}) {

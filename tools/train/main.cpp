@@ -23,11 +23,13 @@
 #include "engine/eval/pattern_weights.h"
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
+#include "engine/board/bitboard_moves.h"
 #include "tools/train/expert_book.h"
 #include "tools/train/expert_games.h"
 #include "tools/train/fit.h"
 #include "tools/train/opening_tools.h"
 #include "tools/train/phased_fit.h"
+#include "tools/train/probcut_fit.h"
 #include "tools/train/selfplay.h"
 
 using namespace vantel;
@@ -55,6 +57,8 @@ int usage() {
       "                   [--solve-empties E] [--solve-at E[,E...]] [--solver engine|fast|tool] [--model FILE.vpe]\n"
       "                   [--min-discs N] [--every K]\n"
       "                   [--first G] [--count N] [--jobs N] [--weights FILE.pwa]\n"
+      "  vantel-train fit-probcut --wthor DIR --years Y[-Y][,...] --model FILE.vpe --out FILE.mpc\n"
+      "                   [--every K] [--max-depth D] [--endgame-max E] [--jobs N]\n"
       "  vantel-train book --out bookn3.vtl [--weights FILE.pwa] [--model FILE.vpe] [--depth D]\n"
       "                    [--margin DISCS]\n"
       "                    [--max-moves N] [--max-entries N] [--max-seconds S]\n"
@@ -492,6 +496,58 @@ int runWthorLabels(const Args& args) {
   return 0;
 }
 
+// The Multi-ProbCut errors of the phased model, fitted on positions of
+// expert games the model was not trained on: every K-th game gives one
+// midgame position (24..52 empties, in turn) and one near the end (12..20).
+int runFitProbCut(const Args& args) {
+  const std::string out = args.get("--out");
+  std::vector<ExpertGame> games;
+  if (out.empty() || args.get("--model").empty() || !readGames(args, games)) return usage();
+  if (!loadEvaluation(args)) return 1;
+  train::ProbCutFitOptions o;
+  o.maxDepth = static_cast<int>(args.number("--max-depth", o.maxDepth));
+  o.endgameMax = static_cast<int>(args.number("--endgame-max", o.endgameMax));
+  o.jobs = static_cast<int>(args.number("--jobs", 2));
+  const long every = args.number("--every", 50);
+  if (every < 1 || o.maxDepth < 3 || o.maxDepth > 20 || o.endgameMax < 8 || o.endgameMax > 26 ||
+      o.jobs < 1 || o.jobs > 64)
+    return usage();
+  std::vector<train::ProbCutPosition> positions;
+  constexpr int kMidgameEmpties[] = {24, 28, 32, 36, 40, 44, 48, 52};
+  constexpr int kEndgameEmpties[] = {12, 14, 16, 18, 20};
+  size_t turn = 0;
+  for (size_t g = 0; g < games.size(); g += static_cast<size_t>(every), ++turn) {
+    const int targets[2] = {kMidgameEmpties[turn % 8], kEndgameEmpties[turn % 5]};
+    uint64_t own = 0x0000000810000000ULL;  // Black to move: d5 and e4
+    uint64_t opp = 0x0000001008000000ULL;
+    int empties = 60;
+    for (int target : targets) {
+      for (size_t k = static_cast<size_t>(60 - empties); k < games[g].moves.size() && empties > target; ++k) {
+        if (bits::movesOf(own, opp) == 0) std::swap(own, opp);  // a pass
+        const int sq = games[g].moves[k];
+        const uint64_t f = bits::flipsIfLegal(own, opp, sq);
+        if (f == 0) break;  // a damaged record: stop replaying it
+        const uint64_t mover = own | f | (uint64_t{1} << sq);
+        own = opp ^ f;
+        opp = mover;
+        --empties;
+      }
+      if (empties == target) positions.push_back({own, opp});
+    }
+  }
+  std::fprintf(stderr, "%zu positions\n", positions.size());
+  const std::vector<train::ProbCutSample> samples = train::probCutSamples(positions, o);
+  const train::ProbCutFit fit = train::fitProbCut(samples);
+  std::fputs(fit.table.c_str(), stderr);
+  const std::string text = formatProbCutErrors(fit.errors);
+  std::fputs(text.c_str(), stdout);
+  if (std::string error; !writeFileAtomically(out, text, &error)) {
+    std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int runExpertBook(const Args& args) {
   const std::string out = args.get("--out");
   std::vector<ExpertGame> games;
@@ -580,6 +636,7 @@ int main(int argc, char** argv) {
   if (cmd == "openings") return runOpenings(args);
   if (cmd == "wthor-labels") return runWthorLabels(args);
   if (cmd == "expert-book") return runExpertBook(args);
+  if (cmd == "fit-probcut") return runFitProbCut(args);
   if (cmd == "book-follow") return runBookFollow(args);
   if (cmd == "expert-lines") return runExpertLines(args);
   return usage();

@@ -1,0 +1,288 @@
+// The driver's search with the phased model (see phased_driver.h).
+#include "engine/search/phased_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/eval/evaluate.h"
+#include "engine/eval/phased_model.h"
+#include "engine/search/phased_search.h"
+#include "engine/search/search.h"
+#include "engine/search/search_report.h"
+
+namespace vantel {
+
+namespace {
+
+// The midgame selectivity of a selective search: the cuts are trusted at
+// 87%; the endgame passes then rise from 73% to 99% before the exact solve.
+constexpr int kMidgameSelectivity = 1;
+constexpr int kFirstEndgameSelectivity = 0;
+// Nodes between two intermediate reports.
+constexpr uint64_t kReportNodes = 400000;
+// The growth of an iteration's time over the previous one assumed until two
+// iterations have been timed, and its bounds.
+constexpr double kDefaultGrowth = 3.0;
+constexpr double kMinGrowth = 1.5;
+constexpr double kMaxGrowth = 8.0;
+// Timed and analysing searches go on to the endgame passes once the
+// midgame depth comes this close to the end.
+constexpr int kEndgameReach = 7;
+
+int64_t elapsed(const EngineContext& ctx) { return nowMs(ctx) - ctx.search.searchStart; }
+
+// The search of a context, made on first use.
+PhasedSearch& searcherOf(EngineContext& ctx) {
+  if (!ctx.phasedSearch) ctx.phasedSearch = std::make_shared<PhasedSearch>();
+  return *ctx.phasedSearch;
+}
+
+class PhasedRun {
+ public:
+  PhasedRun(EngineContext& ctx, const GameBoard& board, const PhasedRequest& request)
+      : ctx_(ctx), st_(ctx.search), request_(request), search_(searcherOf(ctx)) {
+    for (int s = 0; s < 64; ++s) {
+      if (board[s] == request.colour) {
+        own_ |= uint64_t{1} << s;
+      } else if (board[s] != kEmpty) {
+        opp_ |= uint64_t{1} << s;
+      }
+    }
+    empties_ = 64 - std::popcount(own_ | opp_);
+    search_.setModel(phasedModel());
+    search_.resetNodes();
+    search_.newSearch();
+    search_.setPoll([this] { return poll(); });
+  }
+  ~PhasedRun() { search_.setPoll({}); }
+
+  PhasedOutcome run();
+
+ private:
+  // White's view of a side-to-move score.
+  int white(int score) const { return request_.colour == kWhite ? score : -score; }
+  bool poll();
+  void showing(int depth, int selectivity, bool endgame);
+  bool midgameIteration(int depth, int selectivity);
+  bool endgamePass(int selectivity);
+  bool exactSolve();
+  bool winLossSolve();
+  bool timeForNext(int64_t lastIterationMs, int64_t previousIterationMs) const;
+  void keepStoppedRoot(bool endgame);
+
+  EngineContext& ctx_;
+  SearchState& st_;
+  const PhasedRequest& request_;
+  PhasedSearch& search_;
+  uint64_t own_ = 0;
+  uint64_t opp_ = 0;
+  int empties_ = 0;
+  PhasedOutcome out_;
+  int hint_ = -1;
+  bool bestChanged_ = false;
+  // The score of the last completed search (side to move's view, points).
+  int lastScore_ = 0;
+};
+
+// The periodic check: node count, reports, stop request and time.
+bool PhasedRun::poll() {
+  st_.nodeCount = search_.nodes();
+  if (ctx_.stopFlag != nullptr && ctx_.stopFlag->load(std::memory_order_relaxed) != 0) return true;
+  if (st_.nodeCount >= st_.nextReportAt) {
+    st_.nextReportAt = st_.nodeCount + kReportNodes;
+    st_.rootMoveIndex = search_.rootIndex();
+    st_.rootMoveSquare = search_.rootSquare() >= 0 ? search_.rootSquare() : kNoSquare;
+    st_.pathMoves[2] = search_.rootReply() >= 0 ? search_.rootReply() : kNoSquare;
+    const int move = search_.rootBestMove() >= 0 ? search_.rootBestMove() : kNoMoveSquare;
+    int score = kNoResult;
+    if (search_.rootBestScore() != PhasedSearch::kNoScore) {
+      const int s = search_.rootBestScore();
+      score = white(st_.searchMode == kModeEndgame ? 3 * marginOfPoints(s) : s);
+    }
+    searchReport(ctx_, move, score, 0, elapsed(ctx_), 1);
+  }
+  if (st_.timeBudget > 0) {
+    // The hard limit: the budget, and the extra time once the best move
+    // changed in the last iteration.
+    const double limit = st_.timeBudget + (bestChanged_ ? st_.extraTime : 0.0f);
+    if (static_cast<double>(elapsed(ctx_)) > limit * 1000.0) return true;
+  }
+  return false;
+}
+
+// What the reports show while a search runs.
+void PhasedRun::showing(int depth, int selectivity, bool endgame) {
+  st_.depthLimit = static_cast<uint32_t>(depth);
+  st_.selectivity = selectivityPercent(selectivity);
+  setSearchMode(ctx_, endgame ? kModeEndgame : kModeMidgame);
+  st_.rootBestMove = hint_ >= 0 ? hint_ : kNoMoveSquare;
+}
+
+// A stopped search keeps the move it had found better than the previous
+// iteration's (the first move searched is the previous best).
+void PhasedRun::keepStoppedRoot(bool endgame) {
+  out_.aborted = 1;
+  if (search_.rootIndex() >= 2 && search_.rootBestMove() >= 0 &&
+      search_.rootBestScore() != PhasedSearch::kNoScore) {
+    out_.move = search_.rootBestMove();
+    if (out_.kind == ResultKind::None || out_.kind == ResultKind::Evaluation) {
+      if (!endgame) {
+        out_.score = white(search_.rootBestScore());
+        out_.kind = ResultKind::Evaluation;
+      }
+    }
+  }
+}
+
+bool PhasedRun::midgameIteration(int depth, int selectivity) {
+  showing(depth, selectivity, false);
+  const PhasedSearch::Result r =
+      search_.search(own_, opp_, depth, selectivity, -kSearchInfinity, kSearchInfinity, hint_);
+  st_.nodeCount = search_.nodes();
+  if (r.stopped) {
+    keepStoppedRoot(false);
+    return false;
+  }
+  bestChanged_ = hint_ >= 0 && r.move != hint_;
+  hint_ = r.move;
+  lastScore_ = r.score;
+  out_.move = r.move >= 0 ? r.move : kNoMoveSquare;
+  out_.score = white(r.score);
+  out_.kind = ResultKind::Evaluation;
+  out_.depth = depth;
+  // Too shallow for a probability cut: full width.
+  out_.selectivity = selectivityPercent(depth < kProbCutMinDepth ? kNoSelectivity : selectivity);
+  return true;
+}
+
+// A search to the end at a selectivity below 100%: the likely margin.
+bool PhasedRun::endgamePass(int selectivity) {
+  showing(empties_, selectivity, true);
+  const PhasedSearch::Result r =
+      search_.search(own_, opp_, empties_, selectivity, -kSearchInfinity, kSearchInfinity, hint_);
+  st_.nodeCount = search_.nodes();
+  if (r.stopped) {
+    keepStoppedRoot(true);
+    return false;
+  }
+  bestChanged_ = hint_ >= 0 && r.move != hint_;
+  hint_ = r.move;
+  lastScore_ = r.score;
+  out_.move = r.move >= 0 ? r.move : kNoMoveSquare;
+  out_.score = white(3 * marginOfPoints(r.score));
+  out_.kind = ResultKind::Selective;
+  out_.depth = empties_;
+  out_.selectivity = selectivityPercent(selectivity);
+  return true;
+}
+
+bool PhasedRun::exactSolve() {
+  showing(empties_, kNoSelectivity, true);
+  const ExactSolver::Result r = search_.solve(own_, opp_);
+  st_.nodeCount = search_.nodes();
+  if (r.stopped) {
+    out_.aborted = 1;
+    return false;
+  }
+  out_.move = r.move >= 0 ? r.move : kNoMoveSquare;
+  out_.score = white(3 * r.score);
+  out_.kind = ResultKind::Exact;
+  out_.depth = empties_;
+  out_.selectivity = 100;
+  return true;
+}
+
+bool PhasedRun::winLossSolve() {
+  showing(empties_, kNoSelectivity, true);
+  st_.winLossRequested = 1;
+  const ExactSolver::Result r = search_.solve(own_, opp_, -1, 1);
+  st_.nodeCount = search_.nodes();
+  if (r.stopped) {
+    out_.aborted = 1;
+    return false;
+  }
+  out_.move = r.move >= 0 ? r.move : kNoMoveSquare;
+  // A verdict: only the sign counts (3 points for a win by at least one disc).
+  out_.score = white(r.score > 0 ? 3 : r.score < 0 ? -3 : 0);
+  out_.kind = ResultKind::WinLoss;
+  out_.depth = empties_;
+  out_.selectivity = 100;
+  return true;
+}
+
+// Whether the next iteration, growing like the last ones, ends within the
+// budget (with the extra time after a change of the best move).
+bool PhasedRun::timeForNext(int64_t lastMs, int64_t previousMs) const {
+  if (st_.timeBudget <= 0) return true;
+  double growth = kDefaultGrowth;
+  if (previousMs >= 20 && lastMs > 0) {
+    growth = std::clamp(static_cast<double>(lastMs) / static_cast<double>(previousMs), kMinGrowth,
+                        kMaxGrowth);
+  }
+  const double limit =
+      (st_.timeBudget + (bestChanged_ ? st_.extraTime : 0.0f)) * 1000.0;
+  return static_cast<double>(elapsed(ctx_)) + growth * static_cast<double>(lastMs) <= limit;
+}
+
+PhasedOutcome PhasedRun::run() {
+  st_.nextReportAt = kReportNodes;
+  if (request_.winLoss) {
+    winLossSolve();
+    return out_;
+  }
+  const bool open = request_.timed || request_.analyse == 1;
+  const int midSel = request_.selective ? kMidgameSelectivity : kNoSelectivity;
+  if (request_.exact && !open) {
+    exactSolve();
+    return out_;
+  }
+  if (!open) {
+    // A fixed level: its nominal depth, deepened one ply at a time.
+    for (int depth = 1; depth <= request_.depth; ++depth) {
+      if (!midgameIteration(std::min(depth, empties_ - 1), midSel)) break;
+      if (depth >= empties_ - 1) break;
+    }
+    return out_;
+  }
+  // Timed or analysing: deeper until the time is spent, then to the end.
+  int64_t previousMs = 0;
+  int64_t lastMs = 0;
+  auto timed = [&](auto&& step) {
+    const int64_t start = elapsed(ctx_);
+    const bool done = step();
+    previousMs = lastMs;
+    lastMs = elapsed(ctx_) - start;
+    return done;
+  };
+  if (!request_.exact) {
+    // The midgame iterations end where a search to the end costs about as
+    // much as the next of them.
+    for (int depth = 1; depth + kEndgameReach <= empties_; ++depth) {
+      if (!timed([&] { return midgameIteration(depth, midSel); })) return out_;
+      if (request_.analyse == 0 && !timeForNext(lastMs, previousMs)) return out_;
+    }
+    if (request_.selective) {
+      for (int sel = kFirstEndgameSelectivity; sel < kNoSelectivity; ++sel) {
+        if (!timed([&] { return endgamePass(sel); })) return out_;
+        if (request_.analyse == 0 && !timeForNext(lastMs, previousMs)) return out_;
+      }
+    }
+  }
+  exactSolve();
+  return out_;
+}
+
+}  // namespace
+
+bool phasedSearchApplies(const EngineContext& ctx) {
+  return ctx.eval.evalModel == kEvalModelPhased && phasedModel() != nullptr &&
+         ctx.eval.engineKind == kEngineVantel && !ctx.eval.samplingMode;
+}
+
+PhasedOutcome phasedThink(EngineContext& ctx, const GameBoard& board, const PhasedRequest& request) {
+  PhasedRun run(ctx, board, request);
+  return run.run();
+}
+
+}  // namespace vantel

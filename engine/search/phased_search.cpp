@@ -1,0 +1,427 @@
+// The phased model's search (see phased_search.h).
+#include "engine/search/phased_search.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine/board/bitboard_moves.h"
+#include "engine/board/game_board.h"
+#include "engine/eval/phased_model.h"
+#include "engine/search/probcut.h"
+
+namespace vantel {
+
+using bits::flipsOfMove;
+using bits::movesOf;
+
+namespace {
+
+constexpr int kInfinity = kSearchInfinity;
+constexpr uint64_t kCorners = 0x8100000000000081ULL;
+constexpr int kPollInterval = 8192;
+
+// The confidence of each level, as the number of standard errors a
+// prediction must clear, and in percent (two-sided normal).
+constexpr std::array<double, kSelectivityLevels> kCutSigmas = {1.1, 1.5, 2.0, 2.6, 0.0};
+constexpr std::array<int, kSelectivityLevels> kPercents = {73, 87, 95, 99, 100};
+
+// The table from kTableMinDepth; ordering by the model from kSortEvalDepth
+// (by a one-ply search from kSortOnePly, two plies from kSortTwoPlies).
+constexpr int kTableMinDepth = 2;
+constexpr int kSortEvalDepth = 2;
+constexpr int kSortOnePly = 7;
+constexpr int kSortTwoPlies = 11;
+// A search to the end hands over to the exact solver at this many empties
+// (full width), or at kSelectiveSolveEmpties with probability cuts, where
+// they no longer pay.
+constexpr int kSolveEmpties = 14;
+constexpr int kSelectiveSolveEmpties = 10;
+
+inline int count(uint64_t b) { return bits::discCount(b); }
+
+inline uint64_t hashOf(uint64_t own, uint64_t opp) {
+  uint64_t h = own * 0x9E3779B97F4A7C15ULL;
+  h ^= (opp + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  h ^= h >> 32;
+  return h;
+}
+
+inline int finalPoints(uint64_t own, uint64_t opp) {
+  return pointsOfMargin(finalDiscMargin(count(own), count(opp)));
+}
+
+}  // namespace
+
+int selectivityPercent(int level) {
+  return kPercents[static_cast<size_t>(std::clamp(level, 0, kNoSelectivity))];
+}
+
+struct PhasedSearch::Entry {
+  uint64_t own = 0;
+  uint64_t opp = 0;
+  int16_t lower = -kInfinity;
+  int16_t upper = kInfinity;
+  uint8_t depth = 0;  // plies searched; 0xFF: unused
+  uint8_t selectivity = 0;
+  uint8_t move = 64;
+  uint8_t generation = 0;
+};
+
+PhasedSearch::PhasedSearch(int tableBits) : solver_(19) {
+  const uint64_t buckets = uint64_t{1} << std::clamp(tableBits, 8, 28);
+  table_ = std::make_unique<Entry[]>(buckets * 2);
+  mask_ = buckets - 1;
+  clearTable();
+  // The solver's periodic check asks the same poll.
+  solver_.setPoll([this] { return poll_ && poll_(); });
+}
+
+PhasedSearch::~PhasedSearch() = default;
+
+void PhasedSearch::setModel(const PhasedModel* model) {
+  model_ = model;
+  solver_.setModel(model);
+}
+
+void PhasedSearch::clearTable() {
+  Entry unused;
+  unused.depth = 0xFF;
+  std::fill(table_.get(), table_.get() + (mask_ + 1) * 2, unused);
+  solver_.clearTable();
+}
+
+int PhasedSearch::evaluate(uint64_t own, uint64_t opp) const {
+  return model_ != nullptr ? phasedBitsValue(*model_, own, opp) : 0;
+}
+
+bool PhasedSearch::stopping() {
+  if (nodes_ < nextPoll_) return stopped_;
+  nextPoll_ = nodes_ + kPollInterval;
+  if (!stopped_ && poll_ && poll_()) stopped_ = true;
+  return stopped_;
+}
+
+const PhasedSearch::Entry* PhasedSearch::probe(uint64_t own, uint64_t opp) const {
+  const Entry* bucket = &table_[(hashOf(own, opp) & mask_) * 2];
+  for (int k = 0; k < 2; ++k) {
+    if (bucket[k].own == own && bucket[k].opp == opp && bucket[k].depth != 0xFF) return &bucket[k];
+  }
+  return nullptr;
+}
+
+void PhasedSearch::store(uint64_t own, uint64_t opp, int depth, int alpha, int beta, int value,
+                         int move) {
+  Entry* bucket = &table_[(hashOf(own, opp) & mask_) * 2];
+  Entry* slot = nullptr;
+  for (int k = 0; k < 2; ++k) {
+    if (bucket[k].own == own && bucket[k].opp == opp && bucket[k].depth != 0xFF) slot = &bucket[k];
+  }
+  const uint8_t sel = static_cast<uint8_t>(selectivity_);
+  if (slot != nullptr) {
+    // Deeper or surer work already there is kept, unless this is as good.
+    if (slot->depth > depth || (slot->depth == depth && slot->selectivity > sel)) {
+      if (move != 64) slot->move = static_cast<uint8_t>(move);
+      return;
+    }
+    if (slot->depth != depth || slot->selectivity != sel) {
+      slot->lower = -kInfinity;
+      slot->upper = kInfinity;
+    }
+  } else {
+    // Replace an entry of an older search first, else the shallower one.
+    auto worth = [this](const Entry& e) {
+      if (e.depth == 0xFF) return -2;
+      if (e.generation != generation_) return -1;
+      return static_cast<int>(e.depth);
+    };
+    slot = worth(bucket[0]) <= worth(bucket[1]) ? &bucket[0] : &bucket[1];
+    *slot = Entry{own, opp, -kInfinity, kInfinity, 0, 0, 64, 0};
+  }
+  slot->depth = static_cast<uint8_t>(depth);
+  slot->selectivity = sel;
+  slot->generation = generation_;
+  if (value > alpha) slot->lower = static_cast<int16_t>(std::max<int>(slot->lower, value));
+  if (value < beta) slot->upper = static_cast<int16_t>(std::min<int>(slot->upper, value));
+  if (move != 64) slot->move = static_cast<uint8_t>(move);
+}
+
+// A depth-limited alpha-beta of the model without table or cuts, for move
+// ordering.
+int PhasedSearch::shallow(uint64_t own, uint64_t opp, int depth, int alpha, int beta) {
+  if (depth == 0) return evaluate(own, opp);
+  uint64_t moves = movesOf(own, opp);
+  if (moves == 0) {
+    if (movesOf(opp, own) == 0) return finalPoints(own, opp);
+    return -shallow(opp, own, depth, -beta, -alpha);
+  }
+  int best = -kInfinity;
+  for (; moves != 0; moves &= moves - 1) {
+    const int sq = std::countr_zero(moves);
+    const uint64_t f = flipsOfMove(own, opp, sq);
+    nodes_ += 1;
+    const int v = -shallow(opp ^ f, own | f | (uint64_t{1} << sq), depth - 1, -beta, -alpha);
+    if (v > best) {
+      best = v;
+      if (v > alpha) {
+        alpha = v;
+        if (v >= beta) break;
+      }
+    }
+  }
+  return best;
+}
+
+// Scores the moves for ordering into `list`; returns their number.
+int PhasedSearch::orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int depth, int hashMove,
+                             std::array<Move, 32>& list) {
+  int n = 0;
+  const int sortDepth = depth >= kSortTwoPlies ? 2 : depth >= kSortOnePly ? 1 : 0;
+  for (; moves != 0; moves &= moves - 1) {
+    const int sq = std::countr_zero(moves);
+    const uint64_t f = flipsOfMove(own, opp, sq);
+    const uint64_t bit = uint64_t{1} << sq;
+    const uint64_t childOwn = opp ^ f;
+    const uint64_t childOpp = own | f | bit;
+    int score;
+    if (sq == hashMove) {
+      score = 1 << 28;
+    } else {
+      const uint64_t replies = movesOf(childOwn, childOpp);
+      score = -64 * (count(replies) + count(replies & kCorners));
+      if ((bit & kCorners) != 0) score += 128;
+      if (depth >= kSortEvalDepth) score -= 16 * shallow(childOwn, childOpp, sortDepth, -kInfinity, kInfinity);
+    }
+    list[static_cast<size_t>(n++)] = {sq, score, f};
+  }
+  return n;
+}
+
+// Depth 0 and the handover of a search to the end to the exact solver.
+// Sets *handled when it answered.
+int PhasedSearch::leafOrSolve(uint64_t own, uint64_t opp, int alpha, int beta, int depth,
+                              int empties, bool* handled) {
+  *handled = true;
+  if (empties == 0) return finalPoints(own, opp);
+  if (depth >= empties) {
+    const int solveAt = selectivity_ == kNoSelectivity ? kSolveEmpties : kSelectiveSolveEmpties;
+    if (empties <= solveAt) {
+      // Points to a disc window that keeps the bounds' meaning: a margin at
+      // or below floor(alpha/3.2) is at or below alpha in points, one at or
+      // above ceil(beta/3.2) at or above beta.
+      const int lo = static_cast<int>(std::floor(alpha / 3.2));
+      const int hi = static_cast<int>(std::ceil(beta / 3.2));
+      const ExactSolver::Result r = solver_.solve(own, opp, std::clamp(lo, -64, 64), std::clamp(hi, -64, 64));
+      if (r.stopped) stopped_ = true;
+      return pointsOfMargin(r.score);
+    }
+  } else if (depth == 0) {
+    return evaluate(own, opp);
+  }
+  *handled = false;
+  return 0;
+}
+
+// Multi-ProbCut: true with *value when a shallow search predicts the deep
+// value beyond the window with the level's confidence.
+bool PhasedSearch::probCut(uint64_t own, uint64_t opp, int alpha, int beta, int depth, int empties,
+                           int* value) {
+  if (selectivity_ == kNoSelectivity || depth < kProbCutMinDepth) return false;
+  const bool toEnd = depth >= empties;
+  const int deep = toEnd ? empties : depth;
+  const int shallowDepth = probCutShallowDepth(deep);
+  const double sigma = toEnd ? probCutSigmaEndgame(errors_, empties, shallowDepth)
+                             : probCutSigmaMidgame(errors_, empties, shallowDepth, deep);
+  const double t = kCutSigmas[static_cast<size_t>(selectivity_)];
+  const int margin = static_cast<int>(std::lround(t * sigma));
+  const int limit = toEnd ? pointsOfMargin(64) : kInfinity / 2;
+  // A static look first: the shallow search only runs when the evaluation
+  // makes a cut plausible.
+  const int e = evaluate(own, opp);
+  const int upBound = beta + margin;
+  if (upBound < limit && e >= beta) {
+    const int v = shallowDepth == 0 ? e : nws(own, opp, upBound - 1, shallowDepth, false);
+    if (stopped_) return false;
+    if (v >= upBound) {
+      *value = beta;
+      return true;
+    }
+  }
+  const int downBound = alpha - margin;
+  if (downBound > -limit && e <= alpha) {
+    const int v = shallowDepth == 0 ? e : nws(own, opp, downBound, shallowDepth, false);
+    if (stopped_) return false;
+    if (v <= downBound) {
+      *value = alpha;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Null-window search: is the value above alpha?
+int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool passed) {
+  const int beta = alpha + 1;
+  const int empties = 64 - count(own | opp);
+  if (depth > empties) depth = empties;
+  bool handled;
+  const int leaf = leafOrSolve(own, opp, alpha, beta, depth, empties, &handled);
+  if (handled) return leaf;
+  if (stopping()) return 0;
+
+  int hashMove = 64;
+  if (depth >= kTableMinDepth) {
+    if (const Entry* e = probe(own, opp)) {
+      hashMove = e->move;
+      if (e->depth >= depth && e->selectivity >= selectivity_) {
+        if (e->lower >= beta) return e->lower;
+        if (e->upper <= alpha) return e->upper;
+      }
+    }
+  }
+  uint64_t moves = movesOf(own, opp);
+  if (moves == 0) {
+    if (passed) return finalPoints(own, opp);
+    nodes_ += 1;
+    return -nws(opp, own, -beta, depth, true);
+  }
+  int cut;
+  if (probCut(own, opp, alpha, beta, depth, empties, &cut)) return cut;
+  if (stopped_) return 0;
+
+  std::array<Move, 32> list;
+  const int n = orderMoves(own, opp, moves, depth, hashMove, list);
+  int best = -kInfinity;
+  int bestMove = 64;
+  for (int i = 0; i < n; ++i) {
+    int k = i;
+    for (int j = i + 1; j < n; ++j) {
+      if (list[static_cast<size_t>(j)].score > list[static_cast<size_t>(k)].score) k = j;
+    }
+    std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(k)]);
+    const Move& m = list[static_cast<size_t>(i)];
+    nodes_ += 1;
+    const int v = -nws(opp ^ m.flips, own | m.flips | (uint64_t{1} << m.square), -beta, depth - 1, false);
+    if (stopped_) return 0;
+    if (v > best) {
+      best = v;
+      bestMove = m.square;
+      if (v >= beta) break;
+    }
+  }
+  if (depth >= kTableMinDepth) store(own, opp, depth, alpha, beta, best, bestMove);
+  return best;
+}
+
+// Principal-variation search: the first move with the whole window, the
+// others with a null window first.
+int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth, bool passed,
+                      int ply, int* bestMove) {
+  const int empties = 64 - count(own | opp);
+  if (depth > empties) depth = empties;
+  if (ply > 0) {
+    bool handled;
+    const int leaf = leafOrSolve(own, opp, alpha, beta, depth, empties, &handled);
+    if (handled) return leaf;
+  }
+  if (stopping()) return 0;
+  const int alpha0 = alpha;
+  int hashMove = bestMove != nullptr && *bestMove >= 0 ? *bestMove : 64;
+  if (const Entry* e = probe(own, opp)) {
+    if (hashMove == 64) hashMove = e->move;
+    if (ply > 0 && e->depth >= depth && e->selectivity >= selectivity_) {
+      if (e->lower >= beta) return e->lower;
+      if (e->upper <= alpha) return e->upper;
+      if (e->lower == e->upper) return e->lower;
+    }
+  }
+  uint64_t moves = movesOf(own, opp);
+  if (moves == 0) {
+    if (passed) return finalPoints(own, opp);
+    nodes_ += 1;
+    return -pvs(opp, own, -beta, -alpha, depth, true, ply, nullptr);
+  }
+  if (depth == 0 && ply == 0) return evaluate(own, opp);
+  std::array<Move, 32> list;
+  const int n = orderMoves(own, opp, moves, std::max(depth, kSortTwoPlies * (ply == 0)), hashMove, list);
+  std::stable_sort(list.begin(), list.begin() + n,
+                   [](const Move& a, const Move& b) { return a.score > b.score; });
+  int best = -kInfinity;
+  int bestSquare = 64;
+  for (int i = 0; i < n; ++i) {
+    const Move& m = list[static_cast<size_t>(i)];
+    const uint64_t childOwn = opp ^ m.flips;
+    const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
+    if (ply == 0) {
+      rootIndex_ = i + 1;
+      rootSquare_ = m.square;
+    } else if (ply == 1) {
+      rootReply_ = m.square;
+    }
+    nodes_ += 1;
+    int v;
+    if (i == 0) {
+      v = -pvs(childOwn, childOpp, -beta, -alpha, depth - 1, false, ply + 1, nullptr);
+    } else {
+      v = -nws(childOwn, childOpp, -alpha - 1, depth - 1, false);
+      if (!stopped_ && v > alpha && v < beta) {
+        v = -pvs(childOwn, childOpp, -beta, -v, depth - 1, false, ply + 1, nullptr);
+      }
+    }
+    if (stopped_) return 0;
+    if (v > best) {
+      best = v;
+      bestSquare = m.square;
+      if (ply == 0) {
+        rootBestMove_ = m.square;
+        rootBestScore_ = v;
+      }
+      if (v > alpha) {
+        alpha = v;
+        if (v >= beta) break;
+      }
+    }
+  }
+  if (bestMove != nullptr) *bestMove = bestSquare;
+  store(own, opp, depth, alpha0, beta, best, bestSquare);
+  return best;
+}
+
+PhasedSearch::Result PhasedSearch::search(uint64_t own, uint64_t opp, int depth, int selectivity,
+                                          int alpha, int beta, int hint) {
+  stopped_ = false;
+  nextPoll_ = nodes_ + kPollInterval;
+  selectivity_ = std::clamp(selectivity, 0, kNoSelectivity);
+  errors_ = probCutErrors();
+  rootIndex_ = 0;
+  rootSquare_ = -1;
+  rootBestMove_ = -1;
+  rootBestScore_ = kNoScore;
+  rootReply_ = -1;
+  Result r;
+  int move = hint >= 0 && hint < 64 ? hint : 64;
+  if (movesOf(own, opp) == 0) {
+    // The side to move passes: the result is the opponent's, negated.
+    if (movesOf(opp, own) == 0) {
+      r.score = finalPoints(own, opp);
+      return r;
+    }
+    int m = 64;
+    r.score = -pvs(opp, own, -beta, -alpha, depth, true, 0, &m);
+    r.stopped = stopped_;
+    return r;
+  }
+  r.score = pvs(own, opp, alpha, beta, std::max(depth, 1), false, 0, &move);
+  r.move = move == 64 ? -1 : move;
+  r.stopped = stopped_;
+  return r;
+}
+
+ExactSolver::Result PhasedSearch::solve(uint64_t own, uint64_t opp, int alpha, int beta) {
+  stopped_ = false;
+  return solver_.solve(own, opp, alpha, beta);
+}
+
+}  // namespace vantel
