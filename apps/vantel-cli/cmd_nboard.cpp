@@ -87,6 +87,8 @@ const char* verdictWord(const ComputerMoveResult& result, int side) {
 std::string hintDepth(const ComputerMoveResult& result, int depth) {
   if (result.kind == ResultKind::Exact) return "100%";
   if (result.kind == ResultKind::WinLoss) return "100%W";
+  if (result.selectivity < 100)
+    return std::to_string(depth) + "@" + std::to_string(result.selectivity) + "%";
   return std::to_string(depth);
 }
 
