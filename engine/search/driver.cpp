@@ -342,6 +342,7 @@ void DriverRun::phased(const GameBoard& root, bool exactNow) {
                                         host.settings.endgameDepth + 2 >= empties));
   s.winLossRequested = 0;
   s.selectiveWinLoss = 0;
+  s.namesSolveKind = true;
   const PhasedOutcome o = phasedThink(ctx, root, request);
   bestMove = o.move;
   result = o.kind == ResultKind::None ? kNoResult : o.score;
@@ -389,6 +390,7 @@ ComputerMoveResult computerMove(EngineContext& ctx, const SearchHost& host, int 
   st.extraTime = 0;
   st.rootSide = board.sideToMove();
   st.selectivity = 100;
+  st.namesSolveKind = false;
 
   buildPosition(ctx.history[0], board);
   const int R = ctx.history[0].discs;

@@ -199,6 +199,7 @@ void PhasedRun::showing(int depth, int selectivity, bool endgame) {
   st_.depthLimit = static_cast<uint32_t>(depth);
   st_.selectivity = selectivityPercent(selectivity);
   setSearchMode(ctx_, endgame ? kModeEndgame : kModeMidgame);
+  if (!endgame || selectivity < kNoSelectivity) st_.winLossRequested = 0;
   st_.rootBestMove = hint_ >= 0 ? hint_ : kNoMoveSquare;
 }
 

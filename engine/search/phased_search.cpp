@@ -190,7 +190,7 @@ int PhasedSearch::orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int dep
       score = 1 << 28;
     } else {
       const uint64_t replies = movesOf(childOwn, childOpp);
-      score = -64 * (count(replies) + count(replies & kCorners));
+      score = -128 * (count(replies) + count(replies & kCorners));
       if ((bit & kCorners) != 0) score += 128;
       if (depth >= kSortEvalDepth) score -= 16 * shallow(childOwn, childOpp, sortDepth, -kInfinity, kInfinity);
     }

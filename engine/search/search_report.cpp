@@ -141,6 +141,15 @@ std::string searchReportText(const EngineContext& ctx, int move, int score, int 
     }
   }
   text.add(" \r\n");
+  if (st.namesSolveKind && endgameShown(mode) && bookCount == 0) {
+    if (st.winLossRequested != 0) {
+      text.add("Solve: win/loss \r\n");
+    } else if (st.selectivity < 100) {
+      text.add("Solve: selective %d%% \r\n", static_cast<int>(st.selectivity));
+    } else {
+      text.add("Solve: exact \r\n");
+    }
+  }
 
   if (bookCount == 0) {
     if (st.selectivity < 100) {

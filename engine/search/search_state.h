@@ -114,6 +114,9 @@ struct SearchState {
   // The confidence in percent of the depth shown in reports: below 100 when
   // a selective search cut moves by probability ("Depth: 18@95%").
   int32_t selectivity = 100;
+  // The phased search names the kind of an endgame result in its reports
+  // ("Solve: win/loss", "Solve: exact", "Solve: selective 95%").
+  bool namesSolveKind = false;
 };
 
 }  // namespace vantel

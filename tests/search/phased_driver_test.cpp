@@ -63,6 +63,7 @@ TEST_F(PhasedDriverTest, FixedLevelsSearchTheirDepthSelectivelyOrFullWidth) {
     EXPECT_EQ(r.aborted, 0);
     EXPECT_NE(std::find(legal.begin(), legal.end(), r.move), legal.end()) << r.move;
     const std::string text = report();
+    EXPECT_EQ(text.find("Solve:"), std::string::npos) << text;
     if (selective) {
       EXPECT_LT(r.selectivity, 100);
       EXPECT_NE(text.find("Depth: 8@" + std::to_string(r.selectivity) + "% \r\n"), std::string::npos)
@@ -109,6 +110,15 @@ TEST_F(PhasedDriverTest, AnEndgameLevelSolvesAndAnalysisPassesThroughSelectiveRe
   const ComputerMoveResult a = think(analysis, board, 1);
   EXPECT_EQ(a.kind, ResultKind::Exact);
   EXPECT_EQ(a.score, exact);
+  std::string text;
+  ASSERT_TRUE(analysis.game->takeInfoText(text));
+  EXPECT_NE(text.find("\r\nSolve: exact \r\nDepth: 14 \r\n"), std::string::npos) << text;
+  // A verdict says so.
+  TestHost verdict(52, ThinkKind::SolveWinLoss);
+  verdict.host.settings.showSearchInfo = 1;
+  think(verdict, board);
+  ASSERT_TRUE(verdict.game->takeInfoText(text));
+  EXPECT_NE(text.find("\r\nSolve: win/loss \r\n"), std::string::npos) << text;
 }
 
 int64_t fakeNow() {
