@@ -83,10 +83,10 @@ TEST_F(SelectiveSearchMenu, TheSwitchIsMarkedKeptInThePreferencesAndReadBack) {
     const char* text;
     bool on;
   };
-  for (const Stored& stored : {Stored{"", true}, Stored{"selective_search=off\n", false},
-                               Stored{"selective_search=on\n", true},
-                               Stored{"selective_search=sometimes\n", true},
-                               Stored{"selective_search=\n", true}}) {
+  for (const Stored& stored :
+       {Stored{"", true}, Stored{"selective_search=off\n", false},
+        Stored{"selective_search=on\n", true}, Stored{"selective_search=sometimes\n", true},
+        Stored{"selective_search=\n", true}}) {
     HeadlessPlatform other;
     App reopened(other);
     reopened.preferences.parse(stored.text);
