@@ -37,9 +37,9 @@
 #include "engine/engine.h"
 #include "engine/engine_context.h"
 #include "engine/eval/pattern_weights.h"
-#include "engine/eval/phased_model.h"
 #include "engine/search/driver.h"
 #include "engine/search/exact_solver.h"
+#include "engine/eval/phased_model.h"
 #include "engine/search/parallel_search.h"
 
 namespace {
@@ -89,10 +89,8 @@ void bitboardsOf(const GameBoard& b, uint64_t& own, uint64_t& opp) {
   own = 0;
   opp = 0;
   for (int s = 0; s < 64; ++s) {
-    if (b[s] == b.sideToMove())
-      own |= uint64_t{1} << s;
-    else if (b[s] != kEmpty)
-      opp |= uint64_t{1} << s;
+    if (b[s] == b.sideToMove()) own |= uint64_t{1} << s;
+    else if (b[s] != kEmpty) opp |= uint64_t{1} << s;
   }
 }
 
