@@ -4,7 +4,8 @@
 // image of bytes spread around 128 so that evaluations vary from position to
 // position. The evaluation model (--eval classic|phased): the phased model of
 // the program's phased.vpe (the default when it loads) or the classic
-// tables; and the time of one static evaluation of a model.
+// tables; the phased model's selective search (--selective on|off); and the
+// time of one static evaluation of a model.
 #pragma once
 
 #include <chrono>
@@ -89,6 +90,23 @@ inline int chooseEvalModel(const std::string& choice) {
   std::fprintf(stderr, "phased evaluation not loaded (%s)%s\n", error.c_str(),
                choice.empty() ? "; using the classic tables" : "");
   return choice.empty() ? kEvalModelClassic : -1;
+}
+
+// The switch of --selective: "on" or "off". False with a message on stderr
+// for any other word.
+inline bool parseSelective(const std::string& word, bool& selective) {
+  if (word != "on" && word != "off") {
+    std::fprintf(stderr, "--selective takes on or off\n");
+    return false;
+  }
+  selective = word == "on";
+  return true;
+}
+
+// How the searches of a model go: the classic tables always search full
+// width.
+inline const char* searchWidthName(int model, bool selective) {
+  return model == kEvalModelPhased && selective ? "selective search" : "full-width search";
 }
 
 inline const char* evalModelName(int model) {

@@ -4,11 +4,13 @@
 // threads, the nodes of all threads).
 //
 //   bench-midgame [--count N] [--level ID] [--tt K] [--threads N]
-//                 [--weights archive|zero|flat|spread] [--eval classic|phased] [--openings FILE]
+//                 [--weights archive|zero|flat|spread] [--eval classic|phased]
+//                 [--selective on|off] [--openings FILE]
 //
 // Evaluation: the program's phased.vpe when it loads (the default), else the
 // classic tables with the weights below; its time per static evaluation is
-// printed with the header.
+// printed with the header. --selective off searches the phased model full
+// width (on, the default, lets it cut moves by probability).
 //
 // Weights: the program's Pattern.pwa when it loads ("archive", the default,
 // falling back to zero weights), all-zero weights, the all-128 image
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   int sizeIndex = 5;
   std::string weights = "archive";
   std::string evalChoice;
+  bool selective = true;
   std::string openings = defaultOpenings();
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -63,13 +66,16 @@ int main(int argc, char** argv) {
       weights = argv[++i];
     } else if (a == "--eval" && i + 1 < argc) {
       evalChoice = argv[++i];
+    } else if (a == "--selective" && i + 1 < argc) {
+      if (!vantel::bench::parseSelective(argv[++i], selective)) return 2;
     } else if (a == "--openings" && i + 1 < argc) {
       openings = argv[++i];
     } else {
       std::fprintf(
           stderr,
           "usage: bench-midgame [--count N] [--level ID] [--tt K] [--threads N] "
-          "[--weights archive|zero|flat|spread] [--eval classic|phased] [--openings FILE]\n");
+          "[--weights archive|zero|flat|spread] [--eval classic|phased] [--selective on|off] "
+          "[--openings FILE]\n");
       return 2;
     }
   }
@@ -82,7 +88,8 @@ int main(int argc, char** argv) {
   if (model < 0) return evalChoice == "phased" ? 1 : 2;
   std::printf("weights: %s; level %d; table size index %d; threads %d\n", weightsName.c_str(),
               level, sizeIndex, threads);
-  std::printf("evaluation: %s, %.1f ns per evaluation\n\n", vantel::bench::evalModelName(model),
+  std::printf("evaluation: %s, %s, %.1f ns per evaluation\n\n", vantel::bench::evalModelName(model),
+              vantel::bench::searchWidthName(model, selective),
               vantel::bench::bestNsPerEvaluation(model));
 
   std::ifstream in(openings);
@@ -102,6 +109,7 @@ int main(int argc, char** argv) {
   host.game = game.get();
   host.searchThreads = threads;
   host.evalModel = model;
+  host.selective = selective;
 
   std::printf("%-4s %-18s %-4s %8s %6s %14s %9s %12s\n", "#", "opening", "move", "eval", "depth",
               "nodes", "ms", "nodes/s");

@@ -5,8 +5,8 @@
 // lines of fforum-40-59.obf) and fforum-1-19.obf as a whole.
 //
 //   bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N]
-//               [--weights archive|zero|flat|spread] [--eval classic|phased] [--positions DIR]
-//               [--solver search|exact]
+//               [--weights archive|zero|flat|spread] [--eval classic|phased]
+//               [--selective on|off] [--positions DIR] [--solver search|exact]
 //
 // --solver exact solves with the fast bitboard solver (one thread, its own
 // table of 2^20 buckets, the phased model ordering its moves when chosen)
@@ -14,7 +14,10 @@
 //
 // Evaluation (it orders the moves): the program's phased.vpe when it loads
 // (the default), else the classic tables with the weights below; its time
-// per static evaluation is printed with the header.
+// per static evaluation is printed with the header. --selective off keeps
+// the phased model's searches before the solve full width (on, the default,
+// lets them cut moves by probability); the exact solver has no such
+// searches.
 //
 // Weights: the program's Pattern.pwa when it loads ("archive", the default,
 // falling back to zero weights), all-zero weights, the all-128 image
@@ -98,7 +101,7 @@ struct Totals {
 };
 
 Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines, int sizeIndex,
-              int threads, int model, bool exact) {
+              int threads, int model, bool selective, bool exact) {
   if (exact) {
     ExactSolver solver(sizeIndex);
     if (model == kEvalModelPhased) solver.setModel(phasedModel());
@@ -142,6 +145,7 @@ Totals runSet(const char* name, int firstNumber, const std::vector<Line>& lines,
   host.game = game.get();
   host.searchThreads = threads;
   host.evalModel = model;
+  host.selective = selective;
   Totals t;
   std::printf("%s\n%-4s %-4s %6s %6s %14s %9s %12s\n", name, "#", "move", "score", "publ", "nodes",
               "ms", "nodes/s");
@@ -177,6 +181,7 @@ int main(int argc, char** argv) {
   std::string set = "all";
   std::string weights = "archive";
   std::string evalChoice;
+  bool selective = true;
   int threads = 1;
   int sizeIndex = 5;  // 128 MB
   std::string dir = defaultPositionsDir();
@@ -189,6 +194,8 @@ int main(int argc, char** argv) {
       weights = argv[++i];
     } else if (a == "--eval" && i + 1 < argc) {
       evalChoice = argv[++i];
+    } else if (a == "--selective" && i + 1 < argc) {
+      if (!vantel::bench::parseSelective(argv[++i], selective)) return 2;
     } else if (a == "--positions" && i + 1 < argc) {
       dir = argv[++i];
     } else if (a == "--threads" && i + 1 < argc) {
@@ -206,8 +213,8 @@ int main(int argc, char** argv) {
       std::fprintf(
           stderr,
           "usage: bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N] "
-          "[--weights archive|zero|flat|spread] [--eval classic|phased] [--positions DIR] "
-          "[--solver search|exact]\n");
+          "[--weights archive|zero|flat|spread] [--eval classic|phased] [--selective on|off] "
+          "[--positions DIR] [--solver search|exact]\n");
       return 2;
     }
   }
@@ -220,14 +227,17 @@ int main(int argc, char** argv) {
   if (model < 0) return evalChoice == "phased" ? 1 : 2;
   std::printf("weights: %s; table size index %d; threads %d\n", weightsName.c_str(), sizeIndex,
               threads);
-  std::printf("evaluation: %s, %.1f ns per evaluation\n\n", vantel::bench::evalModelName(model),
+  std::printf("evaluation: %s, %s, %.1f ns per evaluation\n\n", vantel::bench::evalModelName(model),
+              exact ? "exact solver" : vantel::bench::searchWidthName(model, selective),
               vantel::bench::bestNsPerEvaluation(model));
   int wrong = 0;
   // A position missing from its file counts as wrong.
   auto solveSet = [&](const char* name, int firstNumber, const std::string& file, size_t count) {
     const std::vector<Line> lines = readSet(dir + "/" + file, count);
     wrong += static_cast<int>(count - lines.size());
-    wrong += runSet(name, firstNumber, lines, exact ? 20 : sizeIndex, threads, model, exact).wrong;
+    wrong +=
+        runSet(name, firstNumber, lines, exact ? 20 : sizeIndex, threads, model, selective, exact)
+            .wrong;
   };
   if (set == "ffo40" || set == "all") solveSet("FFO #40-#44", 40, "fforum-40-59.obf", 5);
   if (set == "fforum" || set == "all") solveSet("fforum-1-19", 1, "fforum-1-19.obf", 19);

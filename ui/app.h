@@ -76,6 +76,7 @@ struct ThinkJob {
   uint64_t generation = 0;  // the game's generation when the job started
   int searchThreads = 1;    // Brain > Search Threads when the job started
   int evalModel = 0;        // the evaluation model in force when the job started
+  bool selective = true;    // Brain > Selective Search when the job started
   ReviewOptions review{};   // a review's exact-from setting and depth
   // Move values: the passes to make, and the values already shown for the
   // position (a stopped job resumes from them).
@@ -98,6 +99,10 @@ struct AppHooks {
   // solving, learning); returns true while one runs, and the tick then does
   // nothing else.
   std::function<bool()> toolStep;
+  // Before every search the window starts (a move, a hint, an analysis, a
+  // solve, move values, a review, Computer Plays On): the host it searches
+  // with, on the thread that searches. Tests read the choices it carries.
+  std::function<void(const SearchHost& host)> searchStarts;
 };
 
 class App : public WindowHandler {
@@ -174,6 +179,9 @@ class App : public WindowHandler {
   // menu marks the model in force; when the phased model is chosen but not
   // loaded, the information box says that the classic tables serve instead.
   void reportPhasedModel(const std::string& error);
+  // Brain > Selective Search: whether the next search cuts moves by
+  // probability (the phased model only).
+  bool selectiveSearchOn() const;
 
   // --- Game flow ---------------------------------------------------------
   void resetGame();
@@ -471,6 +479,9 @@ class App : public WindowHandler {
   // model while none is loaded is refused with the reason.
   void chooseEvalModel(int model);
   void markEvalModel();
+  // Brain > Selective Search: turns the switch over and keeps it in the
+  // preferences; the next search takes it.
+  void toggleSelectiveSearch();
 
   Platform& platform_;
   std::unique_ptr<EngineContext> engine_;

@@ -13,6 +13,7 @@
 #include "ui/eval_model_choice.h"
 #include "ui/ids.h"
 #include "ui/search_threads.h"
+#include "ui/selective_search.h"
 
 namespace vantel {
 
@@ -198,6 +199,10 @@ bool App::dispatchCommand(int id) {
     chooseEvalModel(evalModelOfItem(id));
     return true;
   }
+  if (id == ids::kSelectiveSearch) {
+    toggleSelectiveSearch();
+    return true;
+  }
   if (id >= ids::kBoardSizeFirst && id <= ids::kBoardSizeLast) {
     // Remembered at once, so that the next start shows the same size; a
     // size that does not fit the screen is refused.
@@ -254,6 +259,19 @@ void App::chooseEvalModel(int model) {
   // The move values too: the tick values the moves again.
   shownValues_ = {};
   redrawBoard(game.board);
+}
+
+bool App::selectiveSearchOn() const { return selectiveSearchChoice(preferences); }
+
+void App::toggleSelectiveSearch() {
+  // Taken by the next search; one under way keeps the switch it started
+  // with. Move values finished with the other switch go on deeper with this
+  // one.
+  const bool on = !selectiveSearchOn();
+  setSelectiveSearchChoice(preferences, on);
+  savePreferences();
+  checkMenuItem(ids::kSelectiveSearch, on);
+  shownValues_.complete = false;
 }
 
 void App::reportPhasedModel(const std::string& error) {

@@ -36,6 +36,7 @@ void App::computerPlaysOn() {
     host.settings = settings;
     host.game = &game;
     host.evalModel = evalModelInForce();
+    host.selective = selectiveSearchOn();
     // Each move is shown as it is played: the window thread runs the whole
     // game without returning to the message loop.
     host.redrawBoard = [this] {
@@ -49,6 +50,7 @@ void App::computerPlaysOn() {
     host.bookStep = [this](int colour, const GameBoard& root, int depthLimit) {
       return bookStepFor(colour, root, depthLimit, settings);
     };
+    if (hooks.searchStarts) hooks.searchStarts(host);
     int move = computerMove(*engine_, host, game.board.sideToMove(), game.board, 0).move;
     game.clock.clockReferenceMs = now32() - 333;
     game.previousBoard = game.board;

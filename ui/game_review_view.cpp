@@ -96,7 +96,9 @@ void App::showReviewProgress() {
 // nothing when stopped).
 void App::runReview(const ThinkJob& job) {
   const std::vector<int> moves = recordedSquares(job.moves);
-  Analyzer analyzer(*engine_, job.settings, job.evalModel, job.searchThreads, &game.stopRequest);
+  Analyzer analyzer(*engine_, job.settings, job.evalModel, job.searchThreads, &game.stopRequest,
+                    job.selective);
+  if (hooks.searchStarts) hooks.searchStarts(analyzer.host());
   std::optional<GameReview> review =
       reviewGame(analyzer, job.startBoard, moves, job.review, [this](int done, int total) {
         reviewTotal_ = total;

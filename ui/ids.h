@@ -86,6 +86,9 @@ constexpr int kSearchThreadsLast = 3214;
 // kEvalModelPhased ("Phased Patterns") (ui/eval_model_choice.h).
 constexpr int kEvaluationFirst = 3220;
 constexpr int kEvaluationLast = 3221;
+// Brain "Selective Search": the phased model's search cuts moves by
+// probability when checked (ui/selective_search.h).
+constexpr int kSelectiveSearch = 3230;
 // Options "Show Score Graph" (the program's own commands: 3110..3129).
 constexpr int kShowScoreGraph = 3110;
 // Game "Explorer": the opening explorer's window, open or closed.

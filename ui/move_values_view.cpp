@@ -87,7 +87,9 @@ void App::stopMoveValuesByUser() {
 // Thinking thread: the passes of the plan, each value handed over as soon
 // as it is known; nothing more once stopped.
 void App::runMoveValues(const ThinkJob& job) {
-  Analyzer analyzer(*engine_, job.settings, job.evalModel, job.searchThreads, &game.stopRequest);
+  Analyzer analyzer(*engine_, job.settings, job.evalModel, job.searchThreads, &game.stopRequest,
+                    job.selective);
+  if (hooks.searchStarts) hooks.searchStarts(analyzer.host());
   MoveValuesShown values = job.values;
   values.board = job.board;
   const auto hand = [&] {

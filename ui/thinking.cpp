@@ -56,6 +56,7 @@ void App::startThinking(ThinkKind kind) {
   job.settings = settings;
   job.searchThreads = searchThreadsOfChoice(searchThreadsChoice(preferences));
   job.evalModel = evalModelInForce();
+  job.selective = selectiveSearchOn();
   job.review.exactFrom = reviewExactFrom();
   job.review.depth = reviewDepth();
   if (kind == ThinkKind::MoveValues) {
@@ -220,6 +221,7 @@ int App::runDriver(const ThinkJob& job) {
   host.settings = job.settings;
   host.searchThreads = job.searchThreads;
   host.evalModel = job.evalModel;
+  host.selective = job.selective;
   host.game = &game;
   // Redraws go to the window thread with the next event.
   host.redrawBoard = [this] { redrawRequested_ = 1; };
@@ -229,6 +231,7 @@ int App::runDriver(const ThinkJob& job) {
     return bookStepFor(colour, root, depthLimit, job.settings);
   };
   const int analyse = job.kind == ThinkKind::AnalyzePosition ? 1 : 0;
+  if (hooks.searchStarts) hooks.searchStarts(host);
   const ComputerMoveResult result =
       computerMove(*engine_, host, job.board.sideToMove(), job.board, analyse);
   // The score graph's value of the move played: the search's result is the

@@ -84,6 +84,7 @@ bool App::openWindow(const std::string& startGamePath) {
   checkMenuItem(ids::kTableSizeFirst + settings.ttSizeIndex, true);
   checkMenuItem(ids::kEngineFirst + settings.EngineKind, true);
   markEvalModel();
+  checkMenuItem(ids::kSelectiveSearch, selectiveSearchOn());
   for (size_t i = 0; i < kBoardScales.size(); ++i)
     if (kBoardScales[i] == scalePercent)
       checkMenuItem(ids::kBoardSizeFirst + static_cast<int>(i), true);

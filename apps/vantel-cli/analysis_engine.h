@@ -1,6 +1,7 @@
 // The engine of the analysis commands (hints, review): starts the engine
 // with the chosen evaluation model, makes a context with its table and an
-// analyser on it.
+// analyser on it that searches with `threads` threads and the --selective
+// switch.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,7 @@ struct AnalysisEngine {
 };
 
 // Nothing when the command must stop (the message is on stderr; exit 1).
-std::optional<AnalysisEngine> startAnalysisEngine(const EvalModelOptions& evalOptions, int threads);
+std::optional<AnalysisEngine> startAnalysisEngine(const EvalModelOptions& evalOptions, int threads,
+                                                  bool selective);
 
 }  // namespace vantel::cli

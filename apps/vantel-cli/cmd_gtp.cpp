@@ -294,7 +294,7 @@ CliRegistration reg{
     {kGtpName,
      "gtp [--level ID] [--time-limit MIN] [--engine main|greedy|random] "
      "[--weights FILE.pwa] [--book FILE|--no-book] [--threads N] [--eval classic|phased] "
-     "[--eval-file FILE.vpe]   play as a GTP engine",
+     "[--eval-file FILE.vpe] [--selective on|off]   play as a GTP engine",
      runGtp}};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vantel-cli hints POSITION [--depth D] [--exact] [--threads N]
-// [--eval classic|phased] [--eval-file FILE.vpe]: the value of every legal
-// move of a position, one line per move, best first:
+// [--eval classic|phased] [--eval-file FILE.vpe] [--selective on|off]: the
+// value of every legal move of a position, one line per move, best first:
 //   MOVE VALUE KIND
 // VALUE in discs from the mover's view ("+4", "-2", "0" when KIND is
 // "exact"; "+1.3" when it is "search"). Each move is valued by the position
@@ -40,11 +40,15 @@ int runHints(const std::vector<std::string>& args) {
   int threads = defaultSearchThreads();
   std::string positionText;
   EvalModelOptions evalOptions;
+  bool selective = true;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string optionError;
     const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
     if (eval == OptionParse::Bad) return usageError(kHintsName, optionError);
     if (eval == OptionParse::Taken) continue;
+    const OptionParse sel = parseSelectiveOption(args, i, selective, optionError);
+    if (sel == OptionParse::Bad) return usageError(kHintsName, optionError);
+    if (sel == OptionParse::Taken) continue;
     const std::string& a = args[i];
     if (a == "--depth") {
       if (i + 1 >= args.size() || !parseDepth(args[i + 1], depth))
@@ -76,7 +80,7 @@ int runHints(const std::vector<std::string>& args) {
     return kExitOk;
   }
 
-  std::optional<AnalysisEngine> engine = startAnalysisEngine(evalOptions, threads);
+  std::optional<AnalysisEngine> engine = startAnalysisEngine(evalOptions, threads, selective);
   if (!engine) return kExitRuntime;
   const auto values = engine->analyzer->moveValues(*board, depth, exact);
   if (!values) return runtimeError("the analysis was stopped");
@@ -91,8 +95,8 @@ int runHints(const std::vector<std::string>& args) {
 
 CliRegistration reg{{kHintsName,
                      "hints POSITION [--depth D] [--exact] [--threads N] [--eval classic|phased] "
-                     "[--eval-file FILE.vpe]   the value of every legal move, best first: MOVE "
-                     "VALUE KIND",
+                     "[--eval-file FILE.vpe] [--selective on|off]   the value of every legal move, "
+                     "best first: MOVE VALUE KIND",
                      runHints}};
 
 }  // namespace

@@ -1,6 +1,7 @@
 // vantel-cli play [--level ID] [--computer black|white|both|none]
-// [--eval classic|phased] [--eval-file FILE.vpe]: a game in the terminal
-// through the program's game flow, moves typed as squares.
+// [--eval classic|phased] [--eval-file FILE.vpe] [--selective on|off]: a
+// game in the terminal through the program's game flow, moves typed as
+// squares.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -42,6 +43,9 @@ int runPlay(const std::vector<std::string>& args) {
     const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
     if (eval == OptionParse::Bad) return usageError("play", optionError);
     if (eval == OptionParse::Taken) continue;
+    const OptionParse sel = parseSelectiveOption(args, i, options.selective, optionError);
+    if (sel == OptionParse::Bad) return usageError("play", optionError);
+    if (sel == OptionParse::Taken) continue;
     const std::string& a = args[i];
     if ((a == "--level" || a == "--computer") && i + 1 >= args.size())
       return usageError("play", a + " needs a value");
@@ -78,12 +82,12 @@ int runPlay(const std::vector<std::string>& args) {
   return runTerminalGame(options, std::cin, std::cout, std::cerr);
 }
 
-CliRegistration reg{
-    {"play",
-     "play [--level ID] [--computer black|white|both|none] [--eval classic|phased] "
-     "[--eval-file FILE.vpe]   a game in the terminal; type moves such as f5, quit to stop "
-     "(level: 51..60 or a depth, default 59 = 16 ply; computer: white)",
-     runPlay}};
+CliRegistration reg{{"play",
+                     "play [--level ID] [--computer black|white|both|none] [--eval classic|phased] "
+                     "[--eval-file FILE.vpe] [--selective on|off]   a game in the terminal; type "
+                     "moves such as f5, quit to stop (level: 51..60 or a depth, default 59 = 16 "
+                     "ply; computer: white)",
+                     runPlay}};
 
 }  // namespace
 }  // namespace vantel::cli

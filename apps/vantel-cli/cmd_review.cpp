@@ -1,9 +1,9 @@
 // vantel-cli review FILE [--game N] [--exact-from E] [--depth D]
-// [--threads N] [--eval classic|phased] [--eval-file FILE.vpe]: reviews
-// every move of a game (FILE a transcript ".txt", a GGF file or a WTHOR
-// ".wtb" with its name files beside it; --game picks game N of a file of
-// many, 1 by default). One tab-separated line per move played, passes left
-// out:
+// [--threads N] [--eval classic|phased] [--eval-file FILE.vpe]
+// [--selective on|off]: reviews every move of a game (FILE a transcript
+// ".txt", a GGF file or a WTHOR ".wtb" with its name files beside it; --game
+// picks game N of a file of many, 1 by default). One tab-separated line per
+// move played, passes left out:
 //   NUMBER COLOUR MOVE PLAYED BEST_MOVE BEST LOSS KIND
 // then "TOTAL black LOSS white LOSS". Values in discs from the mover's view;
 // positions with at most E empty squares (20 by default) are solved exactly,
@@ -113,11 +113,15 @@ int runReview(const std::vector<std::string>& args) {
   int threads = defaultSearchThreads();
   std::string path;
   EvalModelOptions evalOptions;
+  bool selective = true;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string optionError;
     const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
     if (eval == OptionParse::Bad) return usageError(kReviewName, optionError);
     if (eval == OptionParse::Taken) continue;
+    const OptionParse sel = parseSelectiveOption(args, i, selective, optionError);
+    if (sel == OptionParse::Bad) return usageError(kReviewName, optionError);
+    if (sel == OptionParse::Taken) continue;
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "--game") {
@@ -154,7 +158,7 @@ int runReview(const std::vector<std::string>& args) {
   std::string error;
   if (!readReviewedGame(path, gameNumber, game, error)) return runtimeError(error);
 
-  std::optional<AnalysisEngine> engine = startAnalysisEngine(evalOptions, threads);
+  std::optional<AnalysisEngine> engine = startAnalysisEngine(evalOptions, threads, selective);
   if (!engine) return kExitRuntime;
   const auto startTime = std::chrono::steady_clock::now();
   const std::optional<GameReview> review =
@@ -182,12 +186,12 @@ int runReview(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-CliRegistration reg{
-    {kReviewName,
-     "review FILE [--game N] [--exact-from E] [--depth D] [--threads N] "
-     "[--eval classic|phased] [--eval-file FILE.vpe]   review every move of a game (.txt, .ggf "
-     "or .wtb): NUMBER COLOUR MOVE PLAYED BEST_MOVE BEST LOSS KIND, then TOTAL",
-     runReview}};
+CliRegistration reg{{kReviewName,
+                     "review FILE [--game N] [--exact-from E] [--depth D] [--threads N] "
+                     "[--eval classic|phased] [--eval-file FILE.vpe] [--selective on|off]   review "
+                     "every move of a game (.txt, .ggf or .wtb): NUMBER COLOUR MOVE PLAYED "
+                     "BEST_MOVE BEST LOSS KIND, then TOTAL",
+                     runReview}};
 
 }  // namespace
 }  // namespace vantel::cli

@@ -1,7 +1,8 @@
 // vantel-cli search (--level ID | --depth D) [--time-limit MIN] [--tt K]
-// [--threads N] [--eval classic|phased] [--eval-file FILE.vpe] POSITION: runs
-// the computer-move driver at a Level menu item (51..60) or a raw midgame
-// depth and prints the final search report.
+// [--threads N] [--eval classic|phased] [--eval-file FILE.vpe]
+// [--selective on|off] POSITION: runs the computer-move driver at a Level
+// menu item (51..60) or a raw midgame depth and prints the final search
+// report.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -40,11 +41,15 @@ int runSearch(const std::vector<std::string>& args) {
   int threads = defaultSearchThreads();
   std::string positionText;
   EvalModelOptions evalOptions;
+  bool selective = true;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string optionError;
     const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
     if (eval == OptionParse::Bad) return usageError(kSearchName, optionError);
     if (eval == OptionParse::Taken) continue;
+    const OptionParse sel = parseSelectiveOption(args, i, selective, optionError);
+    if (sel == OptionParse::Bad) return usageError(kSearchName, optionError);
+    if (sel == OptionParse::Taken) continue;
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "--level") {
@@ -104,6 +109,7 @@ int runSearch(const std::vector<std::string>& args) {
   host.settings.ttSizeIndex = sizeIndex;
   host.searchThreads = threads;
   host.evalModel = model;
+  host.selective = selective;
   if (level != 0) {
     applyLevel(host.settings, level);
   } else {
@@ -125,11 +131,12 @@ int runSearch(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-CliRegistration reg{{kSearchName,
-                     "search (--level ID | --depth D) [--time-limit MIN] [--tt K] [--threads N] "
-                     "[--eval classic|phased] [--eval-file FILE.vpe] POSITION   "
-                     "search like the computer's move and print the final report",
-                     runSearch}};
+CliRegistration reg{
+    {kSearchName,
+     "search (--level ID | --depth D) [--time-limit MIN] [--tt K] [--threads N] "
+     "[--eval classic|phased] [--eval-file FILE.vpe] [--selective on|off] POSITION   "
+     "search like the computer's move and print the final report",
+     runSearch}};
 
 }  // namespace
 }  // namespace vantel::cli

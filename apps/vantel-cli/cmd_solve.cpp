@@ -1,10 +1,10 @@
 // vantel-cli solve [--win-loss] [--tt K] [--threads N] [--eval classic|phased]
-// [--eval-file FILE.vpe] FILE|-: solves OBF positions, one per line, exactly
-// as the Level menu's "&Perfect" (or "&Win/Loss") does (the evaluation model
-// orders the moves), and prints per position "NUMBER MOVE SCORE NODES MS",
-// then "total NODES MS NODES_PER_SECOND". Lines are read as strict OBF (an
-// OBF file's annotations after "; " are skipped); the first line that is not
-// stops the command with a message naming the line.
+// [--eval-file FILE.vpe] [--selective on|off] FILE|-: solves OBF positions,
+// one per line, exactly as the Level menu's "&Perfect" (or "&Win/Loss") does
+// (the evaluation model orders the moves), and prints per position "NUMBER
+// MOVE SCORE NODES MS", then "total NODES MS NODES_PER_SECOND". Lines are
+// read as strict OBF (an OBF file's annotations after "; " are skipped); the
+// first line that is not stops the command with a message naming the line.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -55,11 +55,15 @@ int runSolve(const std::vector<std::string>& args) {
   int threads = defaultSearchThreads();
   std::string input;
   EvalModelOptions evalOptions;
+  bool selective = true;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string optionError;
     const OptionParse eval = parseEvalModelOption(args, i, evalOptions, optionError);
     if (eval == OptionParse::Bad) return usageError(kSolveName, optionError);
     if (eval == OptionParse::Taken) continue;
+    const OptionParse sel = parseSelectiveOption(args, i, selective, optionError);
+    if (sel == OptionParse::Bad) return usageError(kSolveName, optionError);
+    if (sel == OptionParse::Taken) continue;
     if (args[i] == "--win-loss") {
       winLoss = true;
     } else if (args[i] == "--tt") {
@@ -102,6 +106,7 @@ int runSolve(const std::vector<std::string>& args) {
   host.game = game.get();
   host.searchThreads = threads;
   host.evalModel = model;
+  host.selective = selective;
 
   std::string line;
   int number = 0;
@@ -150,8 +155,8 @@ int runSolve(const std::vector<std::string>& args) {
 CliRegistration reg{
     {kSolveName,
      "solve [--win-loss] [--tt K] [--threads N] [--eval classic|phased] [--eval-file FILE.vpe] "
-     "FILE|-   solve OBF positions (one per line) exactly or win/loss; prints NUMBER MOVE "
-     "SCORE NODES MS",
+     "[--selective on|off] FILE|-   solve OBF positions (one per line) exactly or win/loss; prints "
+     "NUMBER MOVE SCORE NODES MS",
      runSolve}};
 
 }  // namespace

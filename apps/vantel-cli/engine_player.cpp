@@ -42,6 +42,9 @@ OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
   if (OptionParse eval = parseEvalModelOption(args, i, options.eval, error);
       eval != OptionParse::NotMine)
     return eval;
+  if (OptionParse selective = parseSelectiveOption(args, i, options.selective, error);
+      selective != OptionParse::NotMine)
+    return selective;
   const std::string& a = args[i];
   const bool hasValue = i + 1 < args.size();
   if (a == "--no-book") {
@@ -75,6 +78,7 @@ OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
 
 bool EnginePlayer::start(const EngineOptions& options) {
   useBook = options.useBook;
+  selective = options.selective;
   threads = options.threads > 0 ? options.threads : defaultSearchThreads();
   EngineInitOptions init;
   if (!options.weights.empty()) init.weightsPath = options.weights;
@@ -100,6 +104,7 @@ ComputerMoveResult EnginePlayer::think(int side, const GameBoard& root, std::str
   host.settings.EngineKind = engineKind;
   host.searchThreads = threads;
   host.evalModel = evalModel;
+  host.selective = selective;
   ctx->eval.engineKind = engineKind;
   if (useBook) {
     host.bookStep = [this](int colour, const GameBoard& bookRoot, int depthLimit) {

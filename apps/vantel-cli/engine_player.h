@@ -23,16 +23,17 @@ struct EngineOptions {
   bool useBook = true;
   int threads = 0;  // search threads; 0: all cores up to eight
   EvalModelOptions eval;
+  bool selective = true;  // --selective
 };
 
 // The usage text of the options below.
 inline constexpr const char* kEngineOptionsUsage =
     "[--level ID] [--weights FILE.pwa] [--book FILE|--no-book] [--threads N] "
-    "[--eval classic|phased] [--eval-file FILE.vpe]";
+    "[--eval classic|phased] [--eval-file FILE.vpe] [--selective on|off]";
 
 // Takes the engine option at args[i] (--level ID, --weights FILE, --book
-// FILE, --no-book, --threads N, --eval MODEL, --eval-file FILE), moving i
-// past its value. Bad: `error` says why.
+// FILE, --no-book, --threads N, --eval MODEL, --eval-file FILE, --selective
+// on|off), moving i past its value. Bad: `error` says why.
 OptionParse parseEngineOption(const std::vector<std::string>& args, size_t& i,
                               EngineOptions& options, std::string& error);
 
@@ -47,6 +48,7 @@ struct EnginePlayer {
   int engineKind = 0;
   int threads = 1;
   int evalModel = 0;  // kEvalModelClassic or kEvalModelPhased
+  bool selective = true;
 
   // Builds the engine's tables, loads the weights, the book and the phased
   // model (problems go to stderr), settles the evaluation model, applies the

@@ -1,4 +1,5 @@
-// The --eval and --eval-file options and the model they settle on.
+// The --eval and --eval-file options and the model they settle on; the
+// --selective switch of the searching commands.
 #include "apps/vantel-cli/eval_model_option.h"
 
 #include <cstdio>
@@ -32,6 +33,22 @@ OptionParse parseEvalModelOption(const std::vector<std::string>& args, size_t& i
     error = "--eval takes classic or phased";
     return OptionParse::Bad;
   }
+  return OptionParse::Taken;
+}
+
+OptionParse parseSelectiveOption(const std::vector<std::string>& args, size_t& i, bool& selective,
+                                 std::string& error) {
+  if (args[i] != "--selective") return OptionParse::NotMine;
+  if (i + 1 >= args.size()) {
+    error = "--selective needs a value";
+    return OptionParse::Bad;
+  }
+  const std::string& value = args[++i];
+  if (value != "on" && value != "off") {
+    error = "--selective takes on or off";
+    return OptionParse::Bad;
+  }
+  selective = value == "on";
   return OptionParse::Taken;
 }
 

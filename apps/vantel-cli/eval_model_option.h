@@ -8,6 +8,12 @@
 // tables with a one-line warning on stderr. A phased model that was asked
 // for and cannot be loaded stops the command (exit 1) with a message naming
 // the file and the reason.
+//
+// The commands that search also take
+//
+//   --selective on|off      the phased model's selective search (default on);
+//                           off searches full width. The classic tables
+//                           always search full width.
 #pragma once
 
 #include <memory>
@@ -31,6 +37,11 @@ struct EvalModelOptions {
 // value. Bad: `error` says why (a usage error).
 OptionParse parseEvalModelOption(const std::vector<std::string>& args, size_t& i,
                                  EvalModelOptions& options, std::string& error);
+
+// Takes --selective on|off at args[i], moving i past its value. Bad:
+// `error` says why (a usage error).
+OptionParse parseSelectiveOption(const std::vector<std::string>& args, size_t& i, bool& selective,
+                                 std::string& error);
 
 // The phased model's file for EngineInitOptions::phasedModelPath: the
 // default file when neither option decided, else none (the classic tables

@@ -15,6 +15,7 @@
 #include "ui/app.h"
 #include "ui/eval_model_choice.h"
 #include "ui/ids.h"
+#include "ui/selective_search.h"
 
 namespace vantel {
 
@@ -57,6 +58,7 @@ class TerminalGame {
     app.engine().table.allocateTable(app.settings.ttSizeIndex);
     // Chosen for this game only: the terminal game keeps no preferences file.
     setEvalModelChoice(app.preferences, options_.evalModel);
+    setSelectiveSearchChoice(app.preferences, options_.selective);
     if (!app.openWindow()) {
       err_ << "vantel-cli: the game could not start\n";
       return 1;

@@ -21,6 +21,9 @@ struct TerminalGameOptions {
   // The evaluation model as Brain > Evaluation chooses it (the classic
   // tables serve while no phased model is loaded).
   int evalModel = kEvalModelPhased;
+  // Brain > Selective Search: the phased model's search cuts moves by
+  // probability.
+  bool selective = true;
 };
 
 // Plays until the game ends, the input ends or the person types "quit".

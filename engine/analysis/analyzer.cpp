@@ -45,7 +45,7 @@ void sortBestFirst(std::vector<MoveValue>& values) {
 }
 
 Analyzer::Analyzer(EngineContext& ctx, const Settings& settings, int evalModel, int searchThreads,
-                   const std::atomic<int32_t>* stop)
+                   const std::atomic<int32_t>* stop, bool selective)
     : ctx_(ctx), scratch_(std::make_unique<CurrentGame>()) {
   host_.settings = settings;
   // No reports, no clock, no book: the analyser only wants values.
@@ -55,6 +55,7 @@ Analyzer::Analyzer(EngineContext& ctx, const Settings& settings, int evalModel, 
   host_.game = scratch_.get();
   host_.searchThreads = std::max(1, searchThreads);
   host_.evalModel = evalModel;
+  host_.selective = selective;
   host_.stopRequest = stop != nullptr ? stop : &scratch_->stopRequest;
 }
 

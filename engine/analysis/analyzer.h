@@ -64,8 +64,9 @@ class Analyzer {
   // `settings`: the searches' options (table, engine kind); the level,
   // clock and reports are the analyser's own. `stop`: ends every search when
   // raised (nothing: the analyser's scratch flag, never raised).
+  // `selective`: the phased model's selective search (SearchHost::selective).
   Analyzer(EngineContext& ctx, const Settings& settings, int evalModel, int searchThreads,
-           const std::atomic<int32_t>* stop = nullptr);
+           const std::atomic<int32_t>* stop = nullptr, bool selective = true);
   ~Analyzer();
   Analyzer(const Analyzer&) = delete;
   Analyzer& operator=(const Analyzer&) = delete;
@@ -92,6 +93,8 @@ class Analyzer {
 
   // Nodes searched by all calls so far.
   uint64_t nodes() const { return nodes_; }
+  // The host every search runs with (its level changes from call to call).
+  const SearchHost& host() const { return host_; }
   bool stopped() const;
 
  private:

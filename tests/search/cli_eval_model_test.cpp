@@ -3,9 +3,10 @@
 // default (the phased model of phased.vpe when it loads, else the classic
 // tables with a warning); a model asked for that does not load stops the
 // command with exit code 1 and a message naming the file; and the model
-// reaching the searches. Every run has a data folder of its own (the shipped
-// classic weights, a phased file only where a case puts one), so nothing
-// depends on the shipped phased model's weights.
+// reaching the searches; and --selective on|off of the searching commands.
+// Every run has a data folder of its own (the shipped classic weights, a
+// phased file only where a case puts one), so nothing depends on the shipped
+// phased model's weights.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/eval/weight_archive.h"
+#include "engine/search/driver.h"
 #include "tests/eval/eval_test_support.h"
 #include "tests/eval/phased_test_model.h"
 #include "tests/search/cli_run.h"
@@ -322,6 +324,93 @@ TEST_F(CliEvalModel, TheChosenModelReachesSearchSolveAndTheProtocols) {
   EXPECT_EQ(game.exitCode, 0);
   EXPECT_NE(game.out.find("1. Black (computer) plays "), std::string::npos) << game.out;
   EXPECT_NE(game.out.find("Result:"), std::string::npos) << game.out;
+}
+
+// --selective on|off: every command that searches takes it (and says so in
+// its usage); a missing or wrong value is a usage error, and a command that
+// does not search does not take it.
+TEST_F(CliEvalModel, TheSelectiveSwitchIsAnOptionOfEverySearchingCommand) {
+  const std::string position = quotedObf(afterMoves("f5d6c3"));
+  std::ofstream(path("positions.obf")) << kSolvePosition << "\n";
+  const CliRun transcript = run("transcript write f5d6c3d3c4f4f6f3e6e7");
+  ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
+  std::ofstream(path("game.txt"), std::ios::binary) << transcript.out;
+  struct Command {
+    std::string name;
+    std::string args;
+    std::string input;
+  };
+  const std::vector<Command> commands = {
+      {"search", "--depth 2 --threads 1 " + position, ""},
+      {"solve", "--threads 1 " + path("positions.obf"), ""},
+      {"hints", "--depth 2 --threads 1 " + position, ""},
+      {"review", "--depth 1 --exact-from 0 --threads 1 " + path("game.txt"), ""},
+      {"gtp", "--no-book --level 51 --threads 1", "genmove b\nquit\n"},
+      {"nboard", "--no-book --threads 1", "nboard 2\nping 1\nquit\n"},
+      {"play", "--computer both --level 51", ""},
+  };
+  const CliRun help = run("help");
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> usage =
+        linesStartingWith(help.out, "  vantel-cli " + c.name + " ");
+    ASSERT_EQ(usage.size(), 1u) << help.out;
+    EXPECT_NE(usage[0].find("[--selective on|off]"), std::string::npos) << usage[0];
+    for (const char* value : {"on", "off"}) {
+      const CliRun r = run(c.name + " --eval classic --selective " + value + " " + c.args, c.input);
+      EXPECT_EQ(r.exitCode, 0) << value << "\n" << r.err;
+      EXPECT_FALSE(r.out.empty()) << value;
+    }
+    for (const char* bad : {"--selective", "--selective maybe", "--selective OFF"}) {
+      const CliRun r = run(c.name + " --eval classic " + c.args + " " + bad, c.input);
+      EXPECT_EQ(r.exitCode, 2) << bad;
+      EXPECT_EQ(r.out, "") << bad;
+      EXPECT_NE(r.err.find("usage: vantel-cli " + c.name), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--selective"), std::string::npos) << r.err;
+    }
+  }
+  const CliRun eval = run("eval --selective off " + position);
+  EXPECT_EQ(eval.exitCode, 2);
+  EXPECT_EQ(eval.out, "");
+}
+
+// The switch reaches the search: the search command's report with the
+// phased model is the driver's own with the host's switch set alike (the
+// two reports of a position differ once the selective search cuts moves).
+TEST_F(CliEvalModel, TheSelectiveSwitchReachesTheSearch) {
+  const GameBoard board = afterMoves("f5d6c3d3c4f4f6f3e6e7");
+  const std::string position = quotedObf(board);
+  setPhasedModel(std::make_shared<const PhasedModel>(model_));
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    auto ctx = std::make_unique<EngineContext>();
+    ASSERT_TRUE(ctx->table.allocateTable(Settings{}.ttSizeIndex));
+    auto game = std::make_unique<CurrentGame>();
+    game->thinkKind.store(ThinkKind::PlayMove);
+    game->board = board;
+    game->startBoard = board;
+    SearchHost host;
+    host.game = game.get();
+    host.settings.showSearchInfo = 1;
+    host.settings.levelDepth = 5;
+    host.settings.endgameDepth = 0;
+    host.settings.timeDependent = 0;
+    host.evalModel = kEvalModelPhased;
+    host.selective = on;
+    computerMove(*ctx, host, board.sideToMove(), board, 0);
+    std::string report;
+    game->takeInfoText(report);
+    std::string expected;
+    for (char c : report)
+      if (c != '\r') expected += c;
+    ASSERT_EQ(expected.rfind("Eval: ", 0), 0u) << expected;
+
+    const CliRun r = run(std::string("search --depth 5 --threads 1 --eval-file ../model.vpe ") +
+                         "--selective " + (on ? "on " : "off ") + position);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(withoutTimes(r.out), withoutTimes(expected));
+  }
+  setPhasedModel(nullptr);
 }
 
 }  // namespace
