@@ -7,6 +7,7 @@ install(TARGETS vantel-cli vantel-pwa RUNTIME DESTINATION ${VANTEL_INSTALL_BIN_D
 install(FILES
         ${CMAKE_SOURCE_DIR}/data/Pattern.pwa
         ${CMAKE_SOURCE_DIR}/data/phased.vpe
+        ${CMAKE_SOURCE_DIR}/data/phased.mpc
         ${CMAKE_SOURCE_DIR}/data/bookn3.vtl
         ${CMAKE_SOURCE_DIR}/data/openings.txt
         ${CMAKE_SOURCE_DIR}/data/outBoards.txt

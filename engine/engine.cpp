@@ -1,6 +1,8 @@
 // The engine initialisation in its fixed order.
 #include "engine/engine.h"
 
+#include "engine/search/probcut.h"
+
 #include <mutex>
 
 #include "base/file_io.h"
@@ -9,6 +11,7 @@
 #include "engine/eval/pattern_tables.h"
 #include "engine/eval/pattern_weights.h"
 #include "engine/eval/phased_model.h"
+#include "engine/search/probcut.h"
 
 namespace vantel {
 
@@ -40,8 +43,15 @@ EngineInitResult initEngine(const EngineInitOptions& options) {
     }
     averageDerivedStages();
   }
-  if (!options.phasedModelPath.empty())
-    loadPhasedModel(resolveDataFile(options.phasedModelPath), result.phasedModelError);
+  if (!options.phasedModelPath.empty()) {
+    const std::string path = resolveDataFile(options.phasedModelPath);
+    // The model's selective search errors come with it; a broken file of
+    // them stops the model rather than searching with unknown cuts.
+    if (loadPhasedModel(path, result.phasedModelError) &&
+        !loadProbCutBeside(path, result.phasedModelError)) {
+      setPhasedModel(nullptr);
+    }
+  }
   return result;
 }
 

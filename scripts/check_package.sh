@@ -12,7 +12,7 @@ echo "package: $deb"
 fail=0
 list=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 expected=(/usr/bin/vantel /usr/bin/vantel-cli /usr/bin/vantel-pwa
-          /usr/share/vantel/Pattern.pwa /usr/share/vantel/phased.vpe /usr/share/vantel/bookn3.vtl
+          /usr/share/vantel/Pattern.pwa /usr/share/vantel/phased.vpe /usr/share/vantel/phased.mpc /usr/share/vantel/bookn3.vtl
           /usr/share/vantel/openings.txt /usr/share/vantel/outBoards.txt
           /usr/share/man/man6/vantel.6 /usr/share/man/man6/vantel-cli.6)
 for size in 16 22 24 32 48 64 128 256 512; do

@@ -108,7 +108,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch/unpacked" "$scratch/elsewhere"
 unzip -q "$zip_file" -d "$scratch/unpacked"
 top="$(basename "$zip_file" .zip)"
-for f in vantel.exe vantel-cli.exe vantel-pwa.exe README.txt data/Pattern.pwa data/phased.vpe data/bookn3.vtl \
+for f in vantel.exe vantel-cli.exe vantel-pwa.exe README.txt data/Pattern.pwa data/phased.vpe data/phased.mpc data/bookn3.vtl \
          data/openings.txt data/outBoards.txt; do
   [ -f "$scratch/unpacked/$top/$f" ] || { echo "FAIL: $f is not in $zip_file" >&2; exit 1; }
 done

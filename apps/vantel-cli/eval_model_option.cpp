@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/eval/phased_model.h"
+#include "engine/search/probcut.h"
 #include "engine/search/transposition_table.h"
 
 namespace vantel::cli {
@@ -71,6 +72,11 @@ bool chooseEvalModel(const EvalModelOptions& options, const std::string& default
   }
   std::string error = defaultLoadError;
   if (!options.file.empty() && !loadPhasedModel(options.file, error)) {
+    std::fprintf(stderr, "vantel-cli: phased evaluation not loaded (%s)\n", error.c_str());
+    return false;
+  }
+  if (!options.file.empty() && !loadProbCutBeside(options.file, error)) {
+    setPhasedModel(nullptr);
     std::fprintf(stderr, "vantel-cli: phased evaluation not loaded (%s)\n", error.c_str());
     return false;
   }

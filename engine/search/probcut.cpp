@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
+
+#include "base/file_io.h"
 
 namespace vantel {
 
@@ -30,8 +33,8 @@ std::shared_ptr<const ProbCutErrors>& errorsSlot() {
 ProbCutErrors defaultProbCutErrors() {
   ProbCutErrors e;
   // Fitted by vantel-train fit-probcut (tools/train/README.md).
-  e.midgame = {0.10, -0.60, 0.35, 7.0};
-  e.endgame = {0.25, -0.50, 6.0};
+  e.midgame = {-0.1795, -1.3836, 0.6199, 16.4268};
+  e.endgame = {0.0944, -1.3242, 23.7154};
   return e;
 }
 
@@ -103,7 +106,8 @@ bool parseProbCutErrors(const std::string& text, ProbCutErrors& out, std::string
       const int shallow = probCutShallowDepth(deep);
       const double m = e.midgame[0] * empties + e.midgame[1] * shallow + e.midgame[2] * deep +
                        e.midgame[3];
-      const double x = e.endgame[0] * empties + e.endgame[1] * probCutShallowDepth(empties) +
+      const double x = e.endgame[0] * empties +
+                       e.endgame[1] * std::min(probCutShallowDepth(empties), kEndgameFittedShallow) +
                        e.endgame[2];
       if (m <= 0 || x <= 0) {
         error = "the errors are not positive at " + std::to_string(empties) + " empties";
@@ -112,6 +116,37 @@ bool parseProbCutErrors(const std::string& text, ProbCutErrors& out, std::string
     }
   }
   out = e;
+  return true;
+}
+
+std::string probCutPathBeside(const std::string& modelPath) {
+  const std::string suffix = ".vpe";
+  if (modelPath.size() >= suffix.size() &&
+      modelPath.compare(modelPath.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    return modelPath.substr(0, modelPath.size() - suffix.size()) + ".mpc";
+  }
+  return modelPath + ".mpc";
+}
+
+bool loadProbCutBeside(const std::string& modelPath, std::string& error) {
+  setProbCutErrors(defaultProbCutErrors());
+  const std::string path = probCutPathBeside(modelPath);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return true;
+  FileReadError readError;
+  constexpr size_t kMaxBytes = 4096;
+  const auto bytes = readWholeFile(path, kMaxBytes, &readError);
+  if (!bytes) {
+    error = readError.message.empty() ? path + ": cannot be read" : readError.message;
+    return false;
+  }
+  ProbCutErrors errors;
+  std::string reason;
+  if (!parseProbCutErrors(std::string(bytes->begin(), bytes->end()), errors, reason)) {
+    error = path + ": " + reason;
+    return false;
+  }
+  setProbCutErrors(errors);
   return true;
 }
 
@@ -127,7 +162,8 @@ double probCutSigmaMidgame(const ProbCutErrors& e, int empties, int shallow, int
 }
 
 double probCutSigmaEndgame(const ProbCutErrors& e, int empties, int shallow) {
-  return std::max(1.0, e.endgame[0] * empties + e.endgame[1] * shallow + e.endgame[2]);
+  return std::max(1.0, e.endgame[0] * empties + e.endgame[1] * std::min(shallow, kEndgameFittedShallow) +
+                           e.endgame[2]);
 }
 
 }  // namespace vantel

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/eval/phased_model.h"
@@ -217,6 +219,35 @@ TEST(ProbCutErrorsText, RoundTripsAndRejectsBadTexts) {
     EXPECT_FALSE(parseProbCutErrors(bad, back, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
+}
+
+TEST(ProbCutErrorsFile, TheFileBesideTheModelReplacesTheBuiltInErrorsUnlessItIsBroken) {
+  const ProbCutErrors saved = probCutErrors();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vantel-probcut-test";
+  std::filesystem::create_directories(dir);
+  const std::string model = (dir / "m.vpe").string();
+  EXPECT_EQ(probCutPathBeside(model), (dir / "m.mpc").string());
+  EXPECT_EQ(probCutPathBeside("model"), "model.mpc");
+  std::string error;
+  std::filesystem::remove(dir / "m.mpc");
+  EXPECT_TRUE(loadProbCutBeside(model, error)) << error;
+  EXPECT_EQ(probCutErrors().midgame, defaultProbCutErrors().midgame);
+  {
+    std::ofstream out(dir / "m.mpc");
+    out << "# fitted\nmidgame 0 0 0.5 4\nendgame 0 0 9\n";
+  }
+  EXPECT_TRUE(loadProbCutBeside(model, error)) << error;
+  EXPECT_EQ(probCutErrors().midgame[2], 0.5);
+  EXPECT_EQ(probCutErrors().endgame[2], 9);
+  {
+    std::ofstream out(dir / "m.mpc");
+    out << "midgame 0 0 0.5\n";
+  }
+  EXPECT_FALSE(loadProbCutBeside(model, error));
+  EXPECT_NE(error.find("m.mpc"), std::string::npos) << error;
+  EXPECT_EQ(probCutErrors().midgame, defaultProbCutErrors().midgame);
+  std::filesystem::remove_all(dir);
+  setProbCutErrors(saved);
 }
 
 TEST(ProbCutShallowDepth, KeepsTheParityAndStaysBelowTheDeepSearch) {

@@ -24,6 +24,7 @@
 #include "engine/eval/weight_archive.h"
 #include "engine/eval/weight_archive_writer.h"
 #include "engine/board/bitboard_moves.h"
+#include "engine/search/probcut.h"
 #include "tools/train/expert_book.h"
 #include "tools/train/expert_games.h"
 #include "tools/train/fit.h"
@@ -129,7 +130,7 @@ bool loadEvaluation(const Args& args) {
     setSearchEvalModel(kEvalModelClassic);
     return true;
   }
-  if (std::string error; !loadPhasedModel(model, error)) {
+  if (std::string error; !loadPhasedModel(model, error) || !loadProbCutBeside(model, error)) {
     std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
     return false;
   }

@@ -25,15 +25,17 @@ void samplePosition(PhasedSearch& search, const ProbCutPosition& p, const ProbCu
   search.clearTable();
   if (empties <= o.endgameMax) {
     const int exact = pointsOfMargin(search.solve(p.own, p.opp).score);
-    for (int d = 0; d <= std::min(o.maxShallow, empties - 1); ++d) {
-      const int v = search.search(p.own, p.opp, d, kNoSelectivity, -kSearchInfinity, kSearchInfinity).score;
+    for (int d = 0; d <= std::min(std::min(o.maxShallow, kEndgameFittedShallow), empties - 1); ++d) {
+      const int v = d == 0 ? search.evaluate(p.own, p.opp)
+                           : search.search(p.own, p.opp, d, kNoSelectivity, -kSearchInfinity, kSearchInfinity).score;
       out.push_back({empties, d, empties, v, exact, true});
     }
     return;
   }
   std::vector<int> values;
   int hint = -1;
-  for (int d = 0; d <= std::min(o.maxDepth, empties - 1); ++d) {
+  values.push_back(search.evaluate(p.own, p.opp));
+  for (int d = 1; d <= std::min(o.maxDepth, empties - 1); ++d) {
     const PhasedSearch::Result r =
         search.search(p.own, p.opp, d, kNoSelectivity, -kSearchInfinity, kSearchInfinity, hint);
     hint = r.move;
