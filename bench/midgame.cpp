@@ -3,7 +3,7 @@
 // milliseconds and nodes per second per position and in total (with several
 // threads, the nodes of all threads).
 //
-//   bench-midgame [--count N] [--level ID] [--tt K] [--threads N]
+//   bench-midgame [--count N] [--level ID | --depth D] [--tt K] [--threads N]
 //                 [--weights archive|zero|flat|spread] [--eval classic|phased]
 //                 [--selective on|off] [--openings FILE]
 //
@@ -46,6 +46,7 @@ std::string defaultOpenings() { return VANTEL_OPENINGS_FILE; }
 int main(int argc, char** argv) {
   int count = 8;
   int level = 59;
+  int depth = 0;  // --depth: a nominal depth instead of the level's
   int threads = 1;
   int sizeIndex = 5;
   std::string weights = "archive";
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
       count = std::atoi(argv[++i]);
     } else if (a == "--level" && i + 1 < argc) {
       level = std::atoi(argv[++i]);
+    } else if (a == "--depth" && i + 1 < argc) {
+      depth = std::atoi(argv[++i]);
+      if (depth < 1 || depth > 40) {
+        std::fprintf(stderr, "--depth takes 1..40\n");
+        return 2;
+      }
     } else if (a == "--threads" && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
     } else if (a == "--tt" && i + 1 < argc) {
@@ -73,7 +80,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(
           stderr,
-          "usage: bench-midgame [--count N] [--level ID] [--tt K] [--threads N] "
+          "usage: bench-midgame [--count N] [--level ID | --depth D] [--tt K] [--threads N] "
           "[--weights archive|zero|flat|spread] [--eval classic|phased] [--selective on|off] "
           "[--openings FILE]\n");
       return 2;
@@ -106,12 +113,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "level must be 51..59\n");
     return 2;
   }
+  if (depth != 0) {
+    // The nominal depth alone: no exact solve within reach.
+    host.settings.levelDepth = static_cast<uint8_t>(depth);
+    host.settings.endgameDepth = 1;
+  }
   host.game = game.get();
   host.searchThreads = threads;
   host.evalModel = model;
   host.selective = selective;
 
-  std::printf("%-4s %-18s %-4s %8s %6s %14s %9s %12s\n", "#", "opening", "move", "eval", "depth",
+  std::printf("%-4s %-18s %-4s %8s %8s %14s %9s %12s\n", "#", "opening", "move", "eval", "depth",
               "nodes", "ms", "nodes/s");
   uint64_t totalNodes = 0;
   int64_t totalMs = 0;
@@ -130,8 +142,15 @@ int main(int argc, char** argv) {
     totalNodes += nodes;
     totalMs += ms;
     const double shown = (board.sideToMove() == kWhite ? r.score : -r.score) * 0.3125;
-    std::printf("%-4d %-18s %-4s %+8.1f %6d %14llu %9lld %12.0f\n", n, line.c_str(),
-                squareName(r.move).c_str(), shown, r.depth, static_cast<unsigned long long>(nodes),
+    // The depth reached, with its confidence when the search was selective.
+    char reached[24];
+    if (r.selectivity < 100) {
+      std::snprintf(reached, sizeof reached, "%d@%d%%", r.depth, r.selectivity);
+    } else {
+      std::snprintf(reached, sizeof reached, "%d", r.depth);
+    }
+    std::printf("%-4d %-18s %-4s %+8.1f %8s %14llu %9lld %12.0f\n", n, line.c_str(),
+                squareName(r.move).c_str(), shown, reached, static_cast<unsigned long long>(nodes),
                 static_cast<long long>(ms),
                 ms > 0 ? static_cast<double>(nodes) * 1000.0 / static_cast<double>(ms) : 0.0);
     std::fflush(stdout);

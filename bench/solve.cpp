@@ -4,7 +4,7 @@
 // per set (with several threads, the nodes of all threads). Sets: FFO #40..#44 (the first five
 // lines of fforum-40-59.obf) and fforum-1-19.obf as a whole.
 //
-//   bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N]
+//   bench-solve [--set ffo40|ffo45|fforum|all] [--tt K] [--threads N]
 //               [--weights archive|zero|flat|spread] [--eval classic|phased]
 //               [--selective on|off] [--positions DIR] [--solver search|exact]
 //
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(
           stderr,
-          "usage: bench-solve [--set ffo40|fforum|all] [--tt K] [--threads N] "
+          "usage: bench-solve [--set ffo40|ffo45|fforum|all] [--tt K] [--threads N] "
           "[--weights archive|zero|flat|spread] [--eval classic|phased] [--selective on|off] "
           "[--positions DIR] [--solver search|exact]\n");
       return 2;
@@ -232,14 +232,17 @@ int main(int argc, char** argv) {
               vantel::bench::bestNsPerEvaluation(model));
   int wrong = 0;
   // A position missing from its file counts as wrong.
-  auto solveSet = [&](const char* name, int firstNumber, const std::string& file, size_t count) {
-    const std::vector<Line> lines = readSet(dir + "/" + file, count);
+  auto solveSet = [&](const char* name, int firstNumber, const std::string& file, size_t count,
+                      size_t skip = 0) {
+    std::vector<Line> lines = readSet(dir + "/" + file, skip + count);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(skip, lines.size())));
     wrong += static_cast<int>(count - lines.size());
     wrong +=
         runSet(name, firstNumber, lines, exact ? 20 : sizeIndex, threads, model, selective, exact)
             .wrong;
   };
   if (set == "ffo40" || set == "all") solveSet("FFO #40-#44", 40, "fforum-40-59.obf", 5);
+  if (set == "ffo45" || set == "all") solveSet("FFO #45-#49", 45, "fforum-40-59.obf", 5, 5);
   if (set == "fforum" || set == "all") solveSet("fforum-1-19", 1, "fforum-1-19.obf", 19);
   return wrong == 0 ? 0 : 1;
 }
