@@ -69,6 +69,10 @@ ProbCutErrors errorsOf(double constant) {
   return e;
 }
 
+constexpr uint64_t kPinnedSolveNodes = 378187;
+constexpr uint64_t kPinnedFullNodes = 735573;
+constexpr uint64_t kPinnedSelectiveNodes = 194070;
+
 class PhasedSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,6 +84,35 @@ class PhasedSearchTest : public ::testing::Test {
   std::unique_ptr<PhasedModel> model_;
   ProbCutErrors saved_;
 };
+
+// The node counts of the phased searches, pinned for a fixed model and
+// fixed positions: a change of move order or pruning shows here first (the
+// classic search's counts are pinned by its own suites).
+TEST_F(PhasedSearchTest, NodeCountsArePinnedForAFixedModel) {
+  setProbCutErrors(defaultProbCutErrors());
+  const GameBoard ffo1 = *parseBoardText(
+      "--XXXXX--OOOXX-O-OOOXXOX-OXOXOXXOXXXOXXX--XOXOXX-XXXOOO--OOOOO-- X");
+  const Bits b = bitsOf(ffo1);
+  PhasedSearch search(16);
+  search.setModel(model_.get());
+  const ExactSolver::Result solved = search.solve(b.own, b.opp);
+  EXPECT_EQ(solved.score, 18);
+  EXPECT_EQ(search.nodes(), kPinnedSolveNodes);
+  Random random;
+  random.seedRandom(17);
+  const auto mid = randomBoard(random, 36);
+  ASSERT_TRUE(mid);
+  const Bits m = bitsOf(*mid);
+  for (const auto& [selectivity, pinned] : {std::pair{kNoSelectivity, kPinnedFullNodes}, std::pair{1, kPinnedSelectiveNodes}}) {
+    PhasedSearch fresh(16);
+    fresh.setModel(model_.get());
+    int hint = -1;
+    for (int depth = 1; depth <= 8; ++depth) {
+      hint = fresh.search(m.own, m.opp, depth, selectivity, -kSearchInfinity, kSearchInfinity, hint).move;
+    }
+    EXPECT_EQ(fresh.nodes(), pinned) << "selectivity " << selectivity;
+  }
+}
 
 TEST(PointsOfMargin, IsMonotoneAndRoundsBack) {
   for (int m = -64; m <= 64; ++m) {
