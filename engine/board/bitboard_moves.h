@@ -141,4 +141,15 @@ inline uint64_t movesOf(uint64_t own, uint64_t other) {
   return moves;
 }
 
+// A hash of a position (the mover's discs and the opponent's) for the
+// bitboard searches' tables: every bit of both boards reaches every bit.
+inline uint64_t hashOf(uint64_t own, uint64_t opp) {
+  uint64_t h = own * 0x9E3779B97F4A7C15ULL;
+  h ^= (opp + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  h ^= h >> 32;
+  return h;
+}
+
 }  // namespace vantel::bits

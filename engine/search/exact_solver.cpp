@@ -13,6 +13,7 @@ namespace vantel {
 
 using bits::flipsIfLegal;
 using bits::flipsOfMove;
+using bits::hashOf;
 using bits::movesOf;
 
 namespace {
@@ -135,14 +136,6 @@ struct ExactSolver::Entry {
 
 namespace {
 
-inline uint64_t hashOf(uint64_t own, uint64_t opp) {
-  uint64_t h = own * 0x9E3779B97F4A7C15ULL;
-  h ^= (opp + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ULL;
-  h ^= h >> 32;
-  return h;
-}
 
 struct Move {
   int square;

@@ -13,6 +13,7 @@
 namespace vantel {
 
 using bits::flipsOfMove;
+using bits::hashOf;
 using bits::movesOf;
 
 namespace {
@@ -40,14 +41,6 @@ constexpr int kSelectiveSolveEmpties = 10;
 
 inline int count(uint64_t b) { return bits::discCount(b); }
 
-inline uint64_t hashOf(uint64_t own, uint64_t opp) {
-  uint64_t h = own * 0x9E3779B97F4A7C15ULL;
-  h ^= (opp + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ULL;
-  h ^= h >> 32;
-  return h;
-}
 
 inline int finalPoints(uint64_t own, uint64_t opp) {
   return pointsOfMargin(finalDiscMargin(count(own), count(opp)));

@@ -20,19 +20,8 @@ using searchtest::flipsOf;
 using searchtest::randomBoard;
 using searchtest::solveMargin;
 
-struct Bits {
-  uint64_t own = 0;
-  uint64_t opp = 0;
-};
-
-Bits bitsOf(const GameBoard& board) {
-  Bits b;
-  for (int sq = 0; sq < 64; ++sq) {
-    if (board[sq] == board.sideToMove()) b.own |= uint64_t{1} << sq;
-    else if (board[sq] != kEmpty) b.opp |= uint64_t{1} << sq;
-  }
-  return b;
-}
+using searchtest::Bits;
+using searchtest::bitsOf;
 
 class ExactSolverTest : public ::testing::Test {
  protected:

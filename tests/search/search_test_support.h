@@ -153,6 +153,20 @@ inline int finalMargin(uint64_t own, uint64_t opp) {
   return 0;
 }
 
+// The side to move's discs and the opponent's of a board as bitboards.
+struct Bits {
+  uint64_t own = 0;
+  uint64_t opp = 0;
+};
+inline Bits bitsOf(const GameBoard& board) {
+  Bits b;
+  for (int sq = 0; sq < 64; ++sq) {
+    if (board[sq] == board.sideToMove()) b.own |= uint64_t{1} << sq;
+    else if (board[sq] != kEmpty) b.opp |= uint64_t{1} << sq;
+  }
+  return b;
+}
+
 // Number of legal moves of `own`.
 inline int mobility(uint64_t own, uint64_t opp) {
   int n = 0;
