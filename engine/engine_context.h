@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/board/move_gen.h"
 #include "engine/board/position.h"
@@ -63,9 +62,6 @@ struct EngineContext {
   std::shared_ptr<SearchHelpers> helpers;
   // The phased model's search (phased_search.h), made on its first use.
   std::shared_ptr<PhasedSearch> phasedSearch;
-  // The phased searches of the helper threads, one per thread beyond the
-  // first, made as the thread count asks.
-  std::vector<std::shared_ptr<PhasedSearch>> phasedHelpers;
   uint64_t helperNodeCount = 0;
   const std::atomic<int32_t>* helperStop = nullptr;
   // The positions some thread of the parallel search is searching right now

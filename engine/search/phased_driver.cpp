@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
-#include <vector>
 
-#include "engine/board/bitboard_moves.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/phased_model.h"
 #include "engine/search/phased_search.h"
@@ -42,13 +38,6 @@ PhasedSearch& searcherOf(EngineContext& ctx) {
   return *ctx.phasedSearch;
 }
 
-// The helpers' searches for `threads` threads in all, with smaller tables.
-void prepareHelpers(EngineContext& ctx, int threads) {
-  const size_t count = static_cast<size_t>(std::clamp(threads, 1, 64) - 1);
-  if (ctx.phasedHelpers.size() > count) ctx.phasedHelpers.resize(count);
-  while (ctx.phasedHelpers.size() < count) ctx.phasedHelpers.push_back(std::make_shared<PhasedSearch>(19));
-}
-
 class PhasedRun {
  public:
   PhasedRun(EngineContext& ctx, const GameBoard& board, const PhasedRequest& request)
@@ -65,22 +54,8 @@ class PhasedRun {
     search_.resetNodes();
     search_.newSearch();
     search_.setPoll([this] { return poll(); });
-    prepareHelpers(ctx, ctx.host->searchThreads);
-    for (const auto& helper : ctx.phasedHelpers) {
-      helper->setModel(phasedModel());
-      helper->resetNodes();
-      helper->newSearch();
-      helper->setPoll([this] { return helperPoll(); });
-    }
   }
-  ~PhasedRun() {
-    search_.setPoll({});
-    ctx_.helperNodeCount = 0;
-    for (const auto& helper : ctx_.phasedHelpers) {
-      helper->setPoll({});
-      ctx_.helperNodeCount += helper->nodes();
-    }
-  }
+  ~PhasedRun() { search_.setPoll({}); }
 
   PhasedOutcome run();
 
@@ -88,7 +63,6 @@ class PhasedRun {
   // White's view of a side-to-move score.
   int white(int score) const { return request_.colour == kWhite ? score : -score; }
   bool poll();
-  bool helperPoll() const;
   bool outOfTime() const;
   PhasedSearch::Result searchRoot(int depth, int selectivity, bool solve);
   void showing(int depth, int selectivity, bool endgame);
@@ -141,57 +115,13 @@ bool PhasedRun::outOfTime() const {
   return static_cast<double>(elapsed(ctx_)) > limit * 1000.0;
 }
 
-// A helper thread's check: the stop request and the time only.
-bool PhasedRun::helperPoll() const {
-  if (ctx_.stopFlag != nullptr && ctx_.stopFlag->load(std::memory_order_relaxed) != 0) return true;
-  return outOfTime();
-}
-
-// One search of the root: with helper threads, the first move is searched
-// with the whole window by this thread, then all threads take the other
-// moves one by one, each testing its move against the best value found so
-// far and searching it in full only when it is better.
+// One search of the root: to a depth, or the exact solve.
 PhasedSearch::Result PhasedRun::searchRoot(int depth, int selectivity, bool solve) {
   const int lo = solve ? -64 : -kSearchInfinity;
   const int hi = solve ? 64 : kSearchInfinity;
-  if (ctx_.phasedHelpers.empty() || bits::movesOf(own_, opp_) == 0) {
-    if (!solve) return search_.search(own_, opp_, depth, selectivity, lo, hi, hint_);
-    const ExactSolver::Result e = search_.solve(own_, opp_);
-    return {e.score, e.move, e.stopped};
-  }
-  std::array<int, 32> moves{};
-  const int n = search_.rootMoves(own_, opp_, depth, hint_, moves);
-  auto one = [&](PhasedSearch& s, int i, int alpha) {
-    return solve ? s.solveMove(own_, opp_, moves[static_cast<size_t>(i)], alpha, hi)
-                 : s.searchMove(own_, opp_, moves[static_cast<size_t>(i)], depth, selectivity, alpha, hi);
-  };
-  const PhasedSearch::Result first = one(search_, 0, lo);
-  if (first.stopped) return first;
-  std::mutex mutex;
-  PhasedSearch::Result best = first;
-  std::atomic<int> alpha{first.score};
-  std::atomic<int> next{1};
-  std::atomic<bool> stopped{false};
-  auto work = [&](PhasedSearch& s) {
-    for (int i = next++; i < n && !stopped.load(); i = next++) {
-      const PhasedSearch::Result r = one(s, i, alpha.load());
-      if (r.stopped) {
-        stopped.store(true);
-        return;
-      }
-      std::lock_guard lock(mutex);
-      if (r.score > best.score) {
-        best = r;
-        alpha.store(r.score);
-      }
-    }
-  };
-  std::vector<std::thread> threads;
-  for (const auto& helper : ctx_.phasedHelpers) threads.emplace_back(work, std::ref(*helper));
-  work(search_);
-  for (std::thread& t : threads) t.join();
-  best.stopped = stopped.load();
-  return best;
+  if (!solve) return search_.search(own_, opp_, depth, selectivity, lo, hi, hint_);
+  const ExactSolver::Result e = search_.solve(own_, opp_, lo, hi);
+  return {e.score, e.move, e.stopped};
 }
 
 // What the reports show while a search runs.
@@ -344,6 +274,9 @@ PhasedOutcome PhasedRun::run() {
       if (!timed([&] { return midgameIteration(depth, midSel); })) return out_;
       if (request_.analyse == 0 && !timeForNext(lastMs, previousMs)) return out_;
     }
+    // As the classic search does on entering its endgame, the timed levels
+    // give the rest of the game's endgame half of the time left.
+    if (request_.timed) setTimeBudget(ctx_, request_.colour, 1, request_.analyse);
     if (request_.selective) {
       for (int sel = kFirstEndgameSelectivity; sel < kNoSelectivity; ++sel) {
         if (!timed([&] { return endgamePass(sel); })) return out_;

@@ -7,6 +7,9 @@
 // stop request ends them, and an iteration is only started when it can
 // finish in time (longer when the best move has just changed).
 //
+// One thread searches, whatever the thread count: sharing the root's moves
+// between threads with a table each was measured slower than one thread.
+//
 // The classic tables never come here: their search is the driver's own.
 #pragma once
 

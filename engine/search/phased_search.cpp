@@ -389,68 +389,6 @@ void PhasedSearch::begin(int selectivity) {
   errors_ = probCutErrors();
 }
 
-int PhasedSearch::rootMoves(uint64_t own, uint64_t opp, int depth, int hint, std::array<int, 32>& out) {
-  begin(kNoSelectivity);
-  rootIndex_ = 0;
-  rootSquare_ = -1;
-  rootBestMove_ = -1;
-  rootBestScore_ = kNoScore;
-  int hashMove = hint >= 0 && hint < 64 ? hint : 64;
-  if (hashMove == 64) {
-    if (const Entry* e = probe(own, opp)) hashMove = e->move;
-  }
-  std::array<Move, 32> list;
-  const int n = orderMoves(own, opp, movesOf(own, opp), std::max(depth, kSortTwoPlies), hashMove, list);
-  std::stable_sort(list.begin(), list.begin() + n,
-                   [](const Move& a, const Move& b) { return a.score > b.score; });
-  for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = list[static_cast<size_t>(i)].square;
-  return n;
-}
-
-PhasedSearch::Result PhasedSearch::searchMove(uint64_t own, uint64_t opp, int square, int depth,
-                                              int selectivity, int alpha, int beta) {
-  begin(selectivity);
-  Result r;
-  r.move = square;
-  const uint64_t f = flipsOfMove(own, opp, square);
-  const uint64_t childOwn = opp ^ f;
-  const uint64_t childOpp = own | f | (uint64_t{1} << square);
-  nodes_ += 1;
-  int v;
-  if (alpha <= -kInfinity + 1) {
-    v = -pvs(childOwn, childOpp, -beta, -alpha, depth - 1, false, 1, nullptr);
-  } else {
-    v = -nws(childOwn, childOpp, -alpha - 1, depth - 1, false);
-    if (!stopped_ && v > alpha && v < beta) {
-      v = -pvs(childOwn, childOpp, -beta, -v, depth - 1, false, 1, nullptr);
-    }
-  }
-  r.score = v;
-  r.stopped = stopped_;
-  return r;
-}
-
-PhasedSearch::Result PhasedSearch::solveMove(uint64_t own, uint64_t opp, int square, int alpha, int beta) {
-  stopped_ = false;
-  Result r;
-  r.move = square;
-  const uint64_t f = flipsOfMove(own, opp, square);
-  const uint64_t childOwn = opp ^ f;
-  const uint64_t childOpp = own | f | (uint64_t{1} << square);
-  ExactSolver::Result c;
-  if (alpha > -64) {
-    c = solver_.solve(childOwn, childOpp, -alpha - 1, -alpha);
-    if (!c.stopped && -c.score > alpha && alpha + 1 < beta) {
-      c = solver_.solve(childOwn, childOpp, -beta, -alpha);
-    }
-  } else {
-    c = solver_.solve(childOwn, childOpp, -beta, -alpha);
-  }
-  r.score = -c.score;
-  r.stopped = c.stopped;
-  return r;
-}
-
 PhasedSearch::Result PhasedSearch::search(uint64_t own, uint64_t opp, int depth, int selectivity,
                                           int alpha, int beta, int hint) {
   begin(selectivity);

@@ -79,15 +79,6 @@ class PhasedSearch {
   // The exact margin in discs, by the exact solver (its table is kept).
   ExactSolver::Result solve(uint64_t own, uint64_t opp, int alpha = -64, int beta = 64);
 
-  // For searches that share the root's moves between threads: the moves in
-  // the order the search would try them (the hint first), and the value of
-  // one of them for `own` within alpha..beta (fail-soft; a null window at
-  // alpha first, then the window above it when the move is better). The
-  // solve's form gives the exact margin in discs.
-  int rootMoves(uint64_t own, uint64_t opp, int depth, int hint, std::array<int, 32>& out);
-  Result searchMove(uint64_t own, uint64_t opp, int square, int depth, int selectivity, int alpha,
-                    int beta);
-  Result solveMove(uint64_t own, uint64_t opp, int square, int alpha, int beta);
 
   // The static value of the model, side to move's view.
   int evaluate(uint64_t own, uint64_t opp) const;

@@ -1,7 +1,9 @@
-// The phased search with helper threads: exact solves equal the plain
+// The phased search under any thread count (it searches with one thread
+// beside the classic search's idle pool): exact solves equal the plain
 // solver's margin at 1, 2 and 4 threads, selective and full-width midgame
 // searches give a legal move with every thread count, and a stop request
-// ends all threads. These suites also run under ThreadSanitizer.
+// from another thread ends an analysis. These suites also run under
+// ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
