@@ -13,11 +13,13 @@ default tools/match/openings/xot-large.txt) or a 12-move list in the
 "outBoards.txt" format (--openings data/outBoards.txt). The result line gives
 wins, draws and losses of engine A, its score in percent and its average disc
 margin, then each engine's average thinking time per game (time spent
-answering genmove). Each finished game is reported on stderr as it ends, with
-both engines' thinking time so far; a match stopped with Ctrl-C (SIGINT to the
-runner) still prints the result of the games it finished. A long match can be
-split over processes with --part I/N (same --games and --seed in each) and the
-result lines added up.
+answering genmove). With --clock MIN both engines are told, before each move,
+the time they have left of MIN minutes for the game (GTP time_settings and
+time_left), so that a timed engine keeps to its share. Each finished game is
+reported on stderr as it ends, with both engines' thinking time so far; a
+match stopped with Ctrl-C (SIGINT to the runner) still prints the result of
+the games it finished. A long match can be split over processes with
+--part I/N (same --games and --seed in each) and the result lines added up.
 """
 import argparse
 import os
@@ -147,12 +149,18 @@ def load_openings(path):
     return openings
 
 
-def play_game(black, white, opening, colour_names=("black", "white")):
+def play_game(black, white, opening, colour_names=("black", "white"), clock=0):
+    """clock: seconds per side for the game; each engine is told its own time
+    left ("time_left") before every genmove. 0 leaves the engines' clocks
+    alone."""
     board = initial_board()
     side = BLACK
     engines = {BLACK: black, WHITE: white}
+    used = {BLACK: 0.0, WHITE: 0.0}
     for e in (black, white):
         e.send("clear_board")
+        if clock:
+            e.send("time_settings %d 0 0" % clock)
     moves = [parse_move(opening[i:i + 2]) for i in range(0, len(opening), 2)]
     for sq in moves:
         if not legal(board, side):
@@ -173,9 +181,14 @@ def play_game(black, white, opening, colour_names=("black", "white")):
             side = 3 - side
             continue
         passes = 0
+        if clock:
+            left = max(0, int(clock - used[side]))
+            engines[side].send("time_left %s %d 0" % (colour, left))
         asked = time.time()
         answer = engines[side].send("genmove %s" % colour)
-        engines[side].thinking += time.time() - asked
+        spent = time.time() - asked
+        engines[side].thinking += spent
+        used[side] += spent
         sq = parse_move(answer)
         if sq is None or sq not in legal(board, side):
             raise RuntimeError("%s played an illegal move %r" % (engines[side].command, answer))
@@ -219,6 +232,9 @@ def main():
                     help="I/N: play only every N-th chosen opening, starting at the I-th, so that "
                          "one match can run as N processes")
     ap.add_argument("--log", help="write the GTP dialogue to this file")
+    ap.add_argument("--clock", type=float, default=0,
+                    help="minutes per side per game: each engine is told the time it has left "
+                         "(GTP time_settings and time_left) before each of its moves")
     args = ap.parse_args()
     for c in (args.a, args.b):
         ensure_grhino(c)
@@ -241,7 +257,8 @@ def main():
     try:
         for i, opening in enumerate(chosen):
             for a_black in (True, False):
-                m = play_game(a, b, opening) if a_black else play_game(b, a, opening)
+                clock = int(args.clock * 60)
+                m = play_game(a, b, opening, clock=clock) if a_black else play_game(b, a, opening, clock=clock)
                 m_a = m if a_black else -m
                 margin_sum += m_a
                 if m_a > 0:
