@@ -1,8 +1,6 @@
 // The engine initialisation in its fixed order.
 #include "engine/engine.h"
 
-#include "engine/search/probcut.h"
-
 #include <mutex>
 
 #include "base/file_io.h"
@@ -43,15 +41,8 @@ EngineInitResult initEngine(const EngineInitOptions& options) {
     }
     averageDerivedStages();
   }
-  if (!options.phasedModelPath.empty()) {
-    const std::string path = resolveDataFile(options.phasedModelPath);
-    // The model's selective search errors come with it; a broken file of
-    // them stops the model rather than searching with unknown cuts.
-    if (loadPhasedModel(path, result.phasedModelError) &&
-        !loadProbCutBeside(path, result.phasedModelError)) {
-      setPhasedModel(nullptr);
-    }
-  }
+  if (!options.phasedModelPath.empty())
+    loadPhasedSearchModel(resolveDataFile(options.phasedModelPath), result.phasedModelError);
   return result;
 }
 

@@ -71,12 +71,7 @@ bool chooseEvalModel(const EvalModelOptions& options, const std::string& default
     return true;
   }
   std::string error = defaultLoadError;
-  if (!options.file.empty() && !loadPhasedModel(options.file, error)) {
-    std::fprintf(stderr, "vantel-cli: phased evaluation not loaded (%s)\n", error.c_str());
-    return false;
-  }
-  if (!options.file.empty() && !loadProbCutBeside(options.file, error)) {
-    setPhasedModel(nullptr);
+  if (!options.file.empty() && !loadPhasedSearchModel(options.file, error)) {
     std::fprintf(stderr, "vantel-cli: phased evaluation not loaded (%s)\n", error.c_str());
     return false;
   }

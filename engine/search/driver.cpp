@@ -443,7 +443,7 @@ ComputerMoveResult computerMove(EngineContext& ctx, const SearchHost& host, int 
     run.setDepth(65 - R);
   }
   if (run.bookCount == 0) {
-    if (phasedSearchApplies(ctx) && settings.EngineKind == kEngineVantel) {
+    if (phasedSearchApplies(ctx)) {
       run.phased(board, exactNow);
     } else {
       if (st.searchMode == kModeMidgame) run.midgame();

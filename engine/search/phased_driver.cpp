@@ -2,8 +2,7 @@
 #include "engine/search/phased_driver.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <bit>
 
 #include "engine/eval/evaluate.h"
 #include "engine/eval/phased_model.h"
@@ -63,15 +62,15 @@ class PhasedRun {
   // White's view of a side-to-move score.
   int white(int score) const { return request_.colour == kWhite ? score : -score; }
   bool poll();
+  double limitMs() const;
   bool outOfTime() const;
   PhasedSearch::Result searchRoot(int depth, int selectivity, bool solve);
   void showing(int depth, int selectivity, bool endgame);
-  bool midgameIteration(int depth, int selectivity);
-  bool endgamePass(int selectivity);
+  bool deepen(int depth, int selectivity);
   bool exactSolve();
   bool winLossSolve();
   bool timeForNext(int64_t lastIterationMs, int64_t previousIterationMs) const;
-  void keepStoppedRoot(bool endgame);
+  void keepStoppedRoot();
 
   EngineContext& ctx_;
   SearchState& st_;
@@ -83,8 +82,6 @@ class PhasedRun {
   PhasedOutcome out_;
   int hint_ = -1;
   bool bestChanged_ = false;
-  // The score of the last completed search (side to move's view, points).
-  int lastScore_ = 0;
 };
 
 // The periodic check: node count, reports, stop request and time.
@@ -107,12 +104,15 @@ bool PhasedRun::poll() {
   return outOfTime();
 }
 
-// The hard limit: the budget, and the extra time once the best move
+// The move's time: the budget, and the extra time once the best move
 // changed in the last iteration.
+double PhasedRun::limitMs() const {
+  return (st_.timeBudget + (bestChanged_ ? st_.extraTime : 0.0f)) * 1000.0;
+}
+
+// The hard limit, checked while a search runs.
 bool PhasedRun::outOfTime() const {
-  if (st_.timeBudget <= 0) return false;
-  const double limit = st_.timeBudget + (bestChanged_ ? st_.extraTime : 0.0f);
-  return static_cast<double>(elapsed(ctx_)) > limit * 1000.0;
+  return st_.timeBudget > 0 && static_cast<double>(elapsed(ctx_)) > limitMs();
 }
 
 // One search of the root: to a depth, or the exact solve.
@@ -134,58 +134,42 @@ void PhasedRun::showing(int depth, int selectivity, bool endgame) {
 }
 
 // A stopped search keeps the move it had found better than the previous
-// iteration's (the first move searched is the previous best).
-void PhasedRun::keepStoppedRoot(bool endgame) {
+// iteration's (the first move searched is the previous best); in the
+// midgame its score too, unless a result of another kind is kept.
+void PhasedRun::keepStoppedRoot() {
   out_.aborted = 1;
-  if (search_.rootIndex() >= 2 && search_.rootBestMove() >= 0 &&
-      search_.rootBestScore() != PhasedSearch::kNoScore) {
-    out_.move = search_.rootBestMove();
-    if (out_.kind == ResultKind::None || out_.kind == ResultKind::Evaluation) {
-      if (!endgame) {
-        out_.score = white(search_.rootBestScore());
-        out_.kind = ResultKind::Evaluation;
-      }
-    }
+  if (search_.rootIndex() < 2 || search_.rootBestMove() < 0 ||
+      search_.rootBestScore() == PhasedSearch::kNoScore) {
+    return;
+  }
+  out_.move = search_.rootBestMove();
+  if (st_.searchMode == kModeMidgame &&
+      (out_.kind == ResultKind::None || out_.kind == ResultKind::Evaluation)) {
+    out_.score = white(search_.rootBestScore());
+    out_.kind = ResultKind::Evaluation;
   }
 }
 
-bool PhasedRun::midgameIteration(int depth, int selectivity) {
-  showing(depth, selectivity, false);
+// One iteration: a midgame search of `depth` plies, or, at a depth reaching
+// the end, a search to the end at a selectivity below 100% (the likely
+// margin).
+bool PhasedRun::deepen(int depth, int selectivity) {
+  const bool toEnd = depth >= empties_;
+  showing(depth, selectivity, toEnd);
   const PhasedSearch::Result r = searchRoot(depth, selectivity, false);
   st_.nodeCount = search_.nodes();
   if (r.stopped) {
-    keepStoppedRoot(false);
+    keepStoppedRoot();
     return false;
   }
   bestChanged_ = hint_ >= 0 && r.move != hint_;
   hint_ = r.move;
-  lastScore_ = r.score;
   out_.move = r.move >= 0 ? r.move : kNoMoveSquare;
-  out_.score = white(r.score);
-  out_.kind = ResultKind::Evaluation;
+  out_.score = white(toEnd ? 3 * marginOfPoints(r.score) : r.score);
+  out_.kind = toEnd ? ResultKind::Selective : ResultKind::Evaluation;
   out_.depth = depth;
   // Too shallow for a probability cut: full width.
   out_.selectivity = selectivityPercent(depth < kProbCutMinDepth ? kNoSelectivity : selectivity);
-  return true;
-}
-
-// A search to the end at a selectivity below 100%: the likely margin.
-bool PhasedRun::endgamePass(int selectivity) {
-  showing(empties_, selectivity, true);
-  const PhasedSearch::Result r = searchRoot(empties_, selectivity, false);
-  st_.nodeCount = search_.nodes();
-  if (r.stopped) {
-    keepStoppedRoot(true);
-    return false;
-  }
-  bestChanged_ = hint_ >= 0 && r.move != hint_;
-  hint_ = r.move;
-  lastScore_ = r.score;
-  out_.move = r.move >= 0 ? r.move : kNoMoveSquare;
-  out_.score = white(3 * marginOfPoints(r.score));
-  out_.kind = ResultKind::Selective;
-  out_.depth = empties_;
-  out_.selectivity = selectivityPercent(selectivity);
   return true;
 }
 
@@ -232,9 +216,7 @@ bool PhasedRun::timeForNext(int64_t lastMs, int64_t previousMs) const {
     growth = std::clamp(static_cast<double>(lastMs) / static_cast<double>(previousMs), kMinGrowth,
                         kMaxGrowth);
   }
-  const double limit =
-      (st_.timeBudget + (bestChanged_ ? st_.extraTime : 0.0f)) * 1000.0;
-  return static_cast<double>(elapsed(ctx_)) + growth * static_cast<double>(lastMs) <= limit;
+  return static_cast<double>(elapsed(ctx_)) + growth * static_cast<double>(lastMs) <= limitMs();
 }
 
 PhasedOutcome PhasedRun::run() {
@@ -252,7 +234,7 @@ PhasedOutcome PhasedRun::run() {
   if (!open) {
     // A fixed level: its nominal depth, deepened one ply at a time.
     for (int depth = 1; depth <= request_.depth; ++depth) {
-      if (!midgameIteration(std::min(depth, empties_ - 1), midSel)) break;
+      if (!deepen(std::min(depth, empties_ - 1), midSel)) break;
       if (depth >= empties_ - 1) break;
     }
     return out_;
@@ -271,7 +253,7 @@ PhasedOutcome PhasedRun::run() {
     // The midgame iterations end where a search to the end costs about as
     // much as the next of them.
     for (int depth = 1; depth + kEndgameReach <= empties_; ++depth) {
-      if (!timed([&] { return midgameIteration(depth, midSel); })) return out_;
+      if (!timed([&] { return deepen(depth, midSel); })) return out_;
       if (request_.analyse == 0 && !timeForNext(lastMs, previousMs)) return out_;
     }
     // As the classic search does on entering its endgame, the timed levels
@@ -279,7 +261,7 @@ PhasedOutcome PhasedRun::run() {
     if (request_.timed) setTimeBudget(ctx_, request_.colour, 1, request_.analyse);
     if (request_.selective) {
       for (int sel = kFirstEndgameSelectivity; sel < kNoSelectivity; ++sel) {
-        if (!timed([&] { return endgamePass(sel); })) return out_;
+        if (!timed([&] { return deepen(empties_, sel); })) return out_;
         if (request_.analyse == 0 && !timeForNext(lastMs, previousMs)) return out_;
       }
     }

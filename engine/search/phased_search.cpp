@@ -382,16 +382,12 @@ int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth
   return best;
 }
 
-void PhasedSearch::begin(int selectivity) {
+PhasedSearch::Result PhasedSearch::search(uint64_t own, uint64_t opp, int depth, int selectivity,
+                                          int alpha, int beta, int hint) {
   stopped_ = false;
   nextPoll_ = nodes_ + kPollInterval;
   selectivity_ = std::clamp(selectivity, 0, kNoSelectivity);
   errors_ = probCutErrors();
-}
-
-PhasedSearch::Result PhasedSearch::search(uint64_t own, uint64_t opp, int depth, int selectivity,
-                                          int alpha, int beta, int hint) {
-  begin(selectivity);
   rootIndex_ = 0;
   rootSquare_ = -1;
   rootBestMove_ = -1;

@@ -122,7 +122,6 @@ class PhasedSearch {
   const Entry* probe(uint64_t own, uint64_t opp) const;
   void store(uint64_t own, uint64_t opp, int depth, int alpha, int beta, int value, int move);
   bool stopping();
-  void begin(int selectivity);
 
   std::unique_ptr<Entry[]> table_;
   uint64_t mask_ = 0;

@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <sstream>
-#include <vector>
 
 #include "base/file_io.h"
+#include "engine/eval/phased_model.h"
 
 namespace vantel {
 
@@ -21,11 +20,10 @@ std::mutex& errorsMutex() {
   return m;
 }
 
-// Replaced only between searches (start-up, tools); read by the searches.
-std::shared_ptr<const ProbCutErrors>& errorsSlot() {
-  static std::shared_ptr<const ProbCutErrors> slot =
-      std::make_shared<const ProbCutErrors>(defaultProbCutErrors());
-  return slot;
+// Replaced only between searches (start-up, tools); each search copies it.
+ProbCutErrors& errorsInForce() {
+  static ProbCutErrors errors = defaultProbCutErrors();
+  return errors;
 }
 
 }  // namespace
@@ -38,17 +36,14 @@ ProbCutErrors defaultProbCutErrors() {
   return e;
 }
 
-const ProbCutErrors& probCutErrors() {
+ProbCutErrors probCutErrors() {
   std::lock_guard lock(errorsMutex());
-  return *errorsSlot();
+  return errorsInForce();
 }
 
 void setProbCutErrors(const ProbCutErrors& errors) {
   std::lock_guard lock(errorsMutex());
-  // The previous set stays alive for a search still holding it.
-  static std::vector<std::shared_ptr<const ProbCutErrors>> retired;
-  retired.push_back(errorsSlot());
-  errorsSlot() = std::make_shared<const ProbCutErrors>(errors);
+  errorsInForce() = errors;
 }
 
 std::string formatProbCutErrors(const ProbCutErrors& errors) {
@@ -148,6 +143,13 @@ bool loadProbCutBeside(const std::string& modelPath, std::string& error) {
   }
   setProbCutErrors(errors);
   return true;
+}
+
+bool loadPhasedSearchModel(const std::string& path, std::string& error) {
+  if (!loadPhasedModel(path, error)) return false;
+  if (loadProbCutBeside(path, error)) return true;
+  setPhasedModel(nullptr);
+  return false;
 }
 
 int probCutShallowDepth(int depth) {

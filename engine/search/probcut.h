@@ -26,8 +26,9 @@ struct ProbCutErrors {
 
 // The built-in coefficients.
 ProbCutErrors defaultProbCutErrors();
-// The coefficients in force (the built-in ones until replaced).
-const ProbCutErrors& probCutErrors();
+// The coefficients in force (the built-in ones until replaced); a copy, as
+// another thread may replace them.
+ProbCutErrors probCutErrors();
 void setProbCutErrors(const ProbCutErrors& errors);
 
 // The text form, and its reader: false with `error` set for a text that is
@@ -43,6 +44,10 @@ bool parseProbCutErrors(const std::string& text, ProbCutErrors& out, std::string
 // `error` naming the file and the reason.
 bool loadProbCutBeside(const std::string& modelPath, std::string& error);
 std::string probCutPathBeside(const std::string& modelPath);
+// The phased model of `path` (loadPhasedModel) with the errors beside it. A
+// broken file of errors leaves no model loaded rather than one searching
+// with unknown cuts; `error` then names the file and the reason.
+bool loadPhasedSearchModel(const std::string& path, std::string& error);
 
 // The depth of the shallow search that predicts a search of `depth` plies:
 // about a quarter of it, with the same parity (odd and even depths of

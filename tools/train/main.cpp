@@ -130,7 +130,7 @@ bool loadEvaluation(const Args& args) {
     setSearchEvalModel(kEvalModelClassic);
     return true;
   }
-  if (std::string error; !loadPhasedModel(model, error) || !loadProbCutBeside(model, error)) {
+  if (std::string error; !loadPhasedSearchModel(model, error)) {
     std::fprintf(stderr, "vantel-train: %s\n", error.c_str());
     return false;
   }
