@@ -27,6 +27,9 @@ namespace {
 constexpr int kParityEmpties = 5;
 constexpr int kTableEmpties = 8;
 constexpr int kEtcEmpties = 10;
+// With threads sharing the table, positions being searched are marked from
+// this many empties.
+constexpr int kDeferEmpties = 10;
 constexpr int kSortEmpties = 11;
 constexpr int kSortOnePly = 16;
 constexpr int kSortTwoPlies = 20;
@@ -38,6 +41,8 @@ constexpr int kStabilityAlpha = 0;
 // The root's aspiration window around the model's estimate, in discs.
 constexpr int kAspiration = 6;
 constexpr int kScoreInfinity = 65;
+// Room for every legal move of any position.
+constexpr size_t kMaxMoves = 64;
 constexpr uint64_t kCorners = 0x8100000000000081ULL;
 constexpr std::array<uint64_t, 4> kQuadrants = {0x000000000F0F0F0FULL, 0x00000000F0F0F0F0ULL,
                                                 0x0F0F0F0F00000000ULL, 0xF0F0F0F000000000ULL};
@@ -125,17 +130,65 @@ inline uint64_t stableDiscs(uint64_t side, uint64_t filled) {
 
 }  // namespace
 
+// A table entry. Threads sharing the table read and write entries without
+// locks: the position's two words are stored xor-ed with the data word, so
+// an entry made of two different writes matches no position.
 struct ExactSolver::Entry {
-  uint64_t own = 0;
-  uint64_t opp = 0;
-  int8_t lower = -kScoreInfinity;
-  int8_t upper = kScoreInfinity;
-  uint8_t empties = 0;  // 0: unused
-  uint8_t move = 64;
+  std::atomic<uint64_t> ownKey{0};
+  std::atomic<uint64_t> oppKey{0};
+  std::atomic<uint64_t> data{0};
+};
+
+// Cells of the positions being searched by the threads sharing a table.
+constexpr size_t kSearchingCells = size_t{1} << 14;
+
+struct ExactSolver::Table {
+  explicit Table(int tableBits)
+      : buckets(uint64_t{1} << std::clamp(tableBits, 8, 28)),
+        entries(std::make_unique<Entry[]>(buckets * 2)),
+        searching(std::make_unique<std::atomic<uint32_t>[]>(kSearchingCells)) {}
+  uint64_t buckets;
+  std::unique_ptr<Entry[]> entries;
+  std::unique_ptr<std::atomic<uint32_t>[]> searching;
 };
 
 namespace {
 
+// An entry as read: the position and its bounds (empties 0: unused).
+struct Stored {
+  uint64_t own = 0;
+  uint64_t opp = 0;
+  int lower = -kScoreInfinity;
+  int upper = kScoreInfinity;
+  int empties = 0;
+  int move = 64;
+  bool holds(uint64_t o, uint64_t p) const { return own == o && opp == p && empties != 0; }
+};
+
+inline Stored readEntry(const ExactSolver::Entry& e) {
+  const uint64_t d = e.data.load(std::memory_order_relaxed);
+  Stored s;
+  s.own = e.ownKey.load(std::memory_order_relaxed) ^ d;
+  s.opp = e.oppKey.load(std::memory_order_relaxed) ^ d;
+  s.lower = static_cast<int8_t>(d & 0xFF);
+  s.upper = static_cast<int8_t>((d >> 8) & 0xFF);
+  s.empties = static_cast<int>((d >> 16) & 0xFF);
+  s.move = static_cast<int>((d >> 24) & 0xFF);
+  return s;
+}
+
+inline void writeEntry(ExactSolver::Entry& e, const Stored& s) {
+  const uint64_t d = uint64_t{static_cast<uint8_t>(s.lower)} |
+                     uint64_t{static_cast<uint8_t>(s.upper)} << 8 |
+                     uint64_t{static_cast<uint8_t>(s.empties)} << 16 |
+                     uint64_t{static_cast<uint8_t>(s.move)} << 24;
+  e.data.store(d, std::memory_order_relaxed);
+  e.ownKey.store(s.own ^ d, std::memory_order_relaxed);
+  e.oppKey.store(s.opp ^ d, std::memory_order_relaxed);
+}
+
+// The tag of a position in the cells of positions being searched (never 0).
+inline uint32_t searchingTag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
 
 struct Move {
   int square;
@@ -145,15 +198,20 @@ struct Move {
 
 }  // namespace
 
-ExactSolver::ExactSolver(int tableBits) {
-  const uint64_t buckets = uint64_t{1} << std::clamp(tableBits, 8, 28);
-  table_ = std::make_unique<Entry[]>(buckets * 2);
-  mask_ = buckets - 1;
+ExactSolver::ExactSolver(int tableBits) : table_(std::make_shared<Table>(tableBits)) {
+  entries_ = table_->entries.get();
+  mask_ = table_->buckets - 1;
 }
+
+ExactSolver::ExactSolver(const ExactSolver& other, SharedTable)
+    : table_(other.table_), entries_(other.entries_), mask_(other.mask_), parallel_(true) {}
 
 ExactSolver::~ExactSolver() = default;
 
-void ExactSolver::clearTable() { std::fill(table_.get(), table_.get() + (mask_ + 1) * 2, Entry{}); }
+void ExactSolver::clearTable() {
+  for (uint64_t i = 0; i < table_->buckets * 2; ++i) writeEntry(entries_[i], Stored{});
+  for (size_t i = 0; i < kSearchingCells; ++i) table_->searching[i].store(0, std::memory_order_relaxed);
+}
 
 bool ExactSolver::stopping() {
   if (nodes_ < nextStopCheck_) return stopped_;
@@ -271,7 +329,7 @@ int ExactSolver::nwsNoTable(uint64_t own, uint64_t opp, int alpha, int empties, 
     if (passed) return finalMargin(own, opp);
     return -nwsNoTable(opp, own, -alpha - 1, empties, true);
   }
-  std::array<Move, 32> list;
+  std::array<Move, kMaxMoves> list;
   int n = 0;
   const uint64_t odd = oddRegions(~(own | opp));
   for (; moves != 0; moves &= moves - 1) {
@@ -351,11 +409,11 @@ int ExactSolver::nws(uint64_t own, uint64_t opp, int alpha, int empties, bool pa
     if (cap <= alpha) return cap;
   }
   const uint64_t h = hashOf(own, opp);
-  Entry* bucket = &table_[(h & mask_) * 2];
+  Entry* bucket = &entries_[(h & mask_) * 2];
   int hashMove = 64;
   for (int k = 0; k < 2; ++k) {
-    const Entry& e = bucket[k];
-    if (e.own == own && e.opp == opp && e.empties != 0) {
+    const Stored e = readEntry(bucket[k]);
+    if (e.holds(own, opp)) {
       if (e.lower >= beta) return e.lower;
       if (e.upper <= alpha) return e.upper;
       hashMove = e.move;
@@ -370,15 +428,15 @@ int ExactSolver::nws(uint64_t own, uint64_t opp, int alpha, int empties, bool pa
   // Make every child first and have their table entries fetched together
   // (the probes below would otherwise wait for them one by one); the
   // children's own probes then find them in the cache too.
-  std::array<Move, 32> list;
-  std::array<const Entry*, 32> childBucket;
+  std::array<Move, kMaxMoves> list;
+  std::array<const Entry*, kMaxMoves> childBucket;
   int n = 0;
   for (; moves != 0; moves &= moves - 1) {
     const int sq = std::countr_zero(moves);
     const uint64_t f = flipsOfMove(own, opp, sq);
     const uint64_t childOwn = opp ^ f;
     const uint64_t childOpp = own | f | (uint64_t{1} << sq);
-    const Entry* cb = &table_[(hashOf(childOwn, childOpp) & mask_) * 2];
+    const Entry* cb = &entries_[(hashOf(childOwn, childOpp) & mask_) * 2];
     __builtin_prefetch(cb);
     childBucket[static_cast<size_t>(n)] = cb;
     list[static_cast<size_t>(n++)] = {sq, 0, f};
@@ -402,47 +460,74 @@ int ExactSolver::nws(uint64_t own, uint64_t opp, int alpha, int empties, bool pa
       const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
       const Entry* cb = childBucket[static_cast<size_t>(i)];
       for (int k = 0; k < 2; ++k) {
-        if (cb[k].own == childOwn && cb[k].opp == childOpp && cb[k].empties != 0 &&
-            -cb[k].upper >= beta) {
-          return -cb[k].upper;
-        }
+        const Stored e = readEntry(cb[k]);
+        if (e.holds(childOwn, childOpp) && -e.upper >= beta) return -e.upper;
       }
     }
   }
   int best = -kScoreInfinity;
   int bestMove = 64;
-  for (int i = 0; i < n; ++i) {
-    int k = i;
-    for (int j = i + 1; j < n; ++j) {
-      if (list[static_cast<size_t>(j)].score > list[static_cast<size_t>(k)].score) k = j;
+  // With other threads on the same table, a move whose position another
+  // thread is searching waits for a second pass (never the first move).
+  std::atomic<uint32_t>* cells =
+      parallel_ && empties >= kDeferEmpties ? table_->searching.get() : nullptr;
+  uint64_t deferred = 0;
+  for (int pass = 0; pass < 2 && best < beta; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      if (pass == 0) {
+        int k = i;
+        for (int j = i + 1; j < n; ++j) {
+          if (list[static_cast<size_t>(j)].score > list[static_cast<size_t>(k)].score) k = j;
+        }
+        std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(k)]);
+      } else if (((deferred >> i) & 1) == 0) {
+        continue;
+      }
+      const Move& m = list[static_cast<size_t>(i)];
+      const uint64_t childOwn = opp ^ m.flips;
+      const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
+      std::atomic<uint32_t>* cell = nullptr;
+      uint32_t tag = 0;
+      if (cells != nullptr) {
+        const uint64_t ch = hashOf(childOwn, childOpp);
+        cell = &cells[ch & (kSearchingCells - 1)];
+        tag = searchingTag(ch);
+        if (pass == 0 && i > 0 && cell->load(std::memory_order_relaxed) == tag) {
+          deferred |= uint64_t{1} << i;
+          continue;
+        }
+        cell->store(tag, std::memory_order_relaxed);
+      }
+      nodes_ += 1;
+      const int v = -nws(childOwn, childOpp, -beta, empties - 1, false);
+      if (cell != nullptr && cell->load(std::memory_order_relaxed) == tag) {
+        cell->store(0, std::memory_order_relaxed);
+      }
+      if (stopped_) return 0;
+      if (v > best) {
+        best = v;
+        bestMove = m.square;
+        if (v >= beta) break;
+      }
     }
-    std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(k)]);
-    const Move& m = list[static_cast<size_t>(i)];
-    nodes_ += 1;
-    const int v =
-        -nws(opp ^ m.flips, own | m.flips | (uint64_t{1} << m.square), -beta, empties - 1, false);
-    if (stopped_) return 0;
-    if (v > best) {
-      best = v;
-      bestMove = m.square;
-      if (v >= beta) break;
-    }
+    if (deferred == 0) break;
   }
   // Store the bound.
+  const Stored first = readEntry(bucket[0]);
   Entry* slot = &bucket[1];
-  if ((bucket[0].own == own && bucket[0].opp == opp) || bucket[0].empties <= empties) {
+  Stored s = readEntry(bucket[1]);
+  if ((first.own == own && first.opp == opp) || first.empties <= empties) {
     slot = &bucket[0];
-  } else if (!(bucket[1].own == own && bucket[1].opp == opp)) {
-    slot = &bucket[1];
+    s = first;
   }
-  const bool same = slot->own == own && slot->opp == opp && slot->empties != 0;
-  if (!same) *slot = Entry{own, opp, -kScoreInfinity, kScoreInfinity, static_cast<uint8_t>(empties), 64};
+  if (!s.holds(own, opp)) s = Stored{own, opp, -kScoreInfinity, kScoreInfinity, empties, 64};
   if (best >= beta) {
-    slot->lower = static_cast<int8_t>(std::max<int>(slot->lower, best));
+    s.lower = std::max(s.lower, best);
   } else {
-    slot->upper = static_cast<int8_t>(std::min<int>(slot->upper, best));
+    s.upper = std::min(s.upper, best);
   }
-  slot->move = static_cast<uint8_t>(bestMove);
+  s.move = bestMove;
+  writeEntry(*slot, s);
   return best;
 }
 
@@ -458,13 +543,14 @@ int ExactSolver::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int emptie
     if (passed) return finalMargin(own, opp);
     return -pvs(opp, own, -beta, -alpha, empties, true, nullptr);
   }
-  std::array<Move, 32> list;
+  std::array<Move, kMaxMoves> list;
   int n = 0;
   const uint64_t h = hashOf(own, opp);
-  const Entry* bucket = &table_[(h & mask_) * 2];
+  const Entry* bucket = &entries_[(h & mask_) * 2];
   int hashMove = 64;
   for (int k = 0; k < 2; ++k) {
-    if (bucket[k].own == own && bucket[k].opp == opp && bucket[k].empties != 0) hashMove = bucket[k].move;
+    const Stored e = readEntry(bucket[k]);
+    if (e.holds(own, opp)) hashMove = e.move;
   }
   for (; moves != 0; moves &= moves - 1) {
     const int sq = std::countr_zero(moves);

@@ -15,6 +15,12 @@
 // Enhanced transposition cutoff probes the children's entries before
 // searching any of them, and a stability bound cuts nodes whose window lies
 // beyond what the stable discs allow.
+//
+// Several solvers can share one table, one per thread, all solving the same
+// root (the parallel solve of the phased search): each then marks the
+// positions it is searching, and a solver that meets a position another is
+// searching leaves it for after its other moves, so that the threads spread
+// over the tree and find each other's results in the table.
 #pragma once
 
 #include <atomic>
@@ -31,6 +37,9 @@ class ExactSolver {
   // tableBits: log2 of the number of table buckets (two entries of 24
   // bytes each): 20 gives 48 MB.
   explicit ExactSolver(int tableBits = 20);
+  // A solver searching the same table as `other`; parallel from the start.
+  struct SharedTable {};
+  ExactSolver(const ExactSolver& other, SharedTable);
   ~ExactSolver();
   ExactSolver(const ExactSolver&) = delete;
   ExactSolver& operator=(const ExactSolver&) = delete;
@@ -52,6 +61,9 @@ class ExactSolver {
   // Also asked every 65536 nodes (after the stop flag); true stops.
   void setPoll(std::function<bool()> poll) { poll_ = std::move(poll); }
   void clearTable();
+  // Whether other threads search the same table: positions being searched
+  // are then marked and left for later by the others.
+  void setParallel(bool on) { parallel_ = on; }
   uint64_t nodes() const { return nodes_; }
   void resetNodes() {
     nodes_ = 0;
@@ -59,6 +71,7 @@ class ExactSolver {
   }
 
   struct Entry;
+  struct Table;
 
  private:
   int pvs(uint64_t own, uint64_t opp, int alpha, int beta, int empties, bool passed, int* bestMove);
@@ -73,8 +86,10 @@ class ExactSolver {
   int shallowValue(uint64_t own, uint64_t opp, int depth, int alpha, int beta);
   bool stopping();
 
-  std::unique_ptr<Entry[]> table_;
+  std::shared_ptr<Table> table_;
+  Entry* entries_ = nullptr;
   uint64_t mask_ = 0;
+  bool parallel_ = false;
   uint64_t nodes_ = 0;
   uint64_t nextStopCheck_ = 0;
   bool stopped_ = false;

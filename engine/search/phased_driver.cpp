@@ -6,6 +6,7 @@
 
 #include "engine/eval/evaluate.h"
 #include "engine/eval/phased_model.h"
+#include "engine/search/parallel_search.h"
 #include "engine/search/phased_search.h"
 #include "engine/search/search.h"
 #include "engine/search/search_report.h"
@@ -50,6 +51,7 @@ class PhasedRun {
     }
     empties_ = 64 - std::popcount(own_ | opp_);
     search_.setModel(phasedModel());
+    search_.setThreads(ctx.helpers ? ctx.helpers->helperCount() + 1 : 1);
     search_.resetNodes();
     search_.newSearch();
     search_.setPoll([this] { return poll(); });

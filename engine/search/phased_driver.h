@@ -7,8 +7,8 @@
 // stop request ends them, and an iteration is only started when it can
 // finish in time (longer when the best move has just changed).
 //
-// One thread searches, whatever the thread count: sharing the root's moves
-// between threads with a table each was measured slower than one thread.
+// With more than one search thread the phased search's helpers search the
+// same root beside it, sharing its tables.
 //
 // The classic tables never come here: their search is the driver's own.
 #pragma once

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "engine/board/bitboard_moves.h"
 #include "engine/board/game_board.h"
@@ -52,24 +54,123 @@ int selectivityPercent(int level) {
   return kPercents[static_cast<size_t>(std::clamp(level, 0, kNoSelectivity))];
 }
 
+// A table entry. Threads sharing the table read and write entries without
+// locks: the position's two words are stored xor-ed with the data word, so
+// an entry made of two different writes matches no position.
 struct PhasedSearch::Entry {
-  uint64_t own = 0;
-  uint64_t opp = 0;
-  int16_t lower = -kInfinity;
-  int16_t upper = kInfinity;
-  uint8_t depth = 0;  // plies searched; 0xFF: unused
-  uint8_t selectivity = 0;
-  uint8_t move = 64;
-  uint8_t generation = 0;
+  std::atomic<uint64_t> ownKey{0};
+  std::atomic<uint64_t> oppKey{0};
+  std::atomic<uint64_t> data{0};
 };
 
-PhasedSearch::PhasedSearch(int tableBits) : solver_(19) {
-  const uint64_t buckets = uint64_t{1} << std::clamp(tableBits, 8, 28);
-  table_ = std::make_unique<Entry[]>(buckets * 2);
-  mask_ = buckets - 1;
+namespace {
+
+// Cells of the positions being searched by the threads (one tag each).
+constexpr size_t kSearchingCells = size_t{1} << 14;
+// Positions are marked as being searched from this depth.
+constexpr int kDeferDepth = 4;
+
+// An entry as read. depth 0xFF: unused.
+struct Stored {
+  uint64_t own = 0;
+  uint64_t opp = 0;
+  int lower = -kInfinity;
+  int upper = kInfinity;
+  int depth = 0xFF;
+  int selectivity = 0;
+  int move = 64;
+  int generation = 0;
+  bool holds(uint64_t o, uint64_t p) const { return own == o && opp == p && depth != 0xFF; }
+};
+
+inline Stored readEntry(const PhasedSearch::Entry& e) {
+  const uint64_t d = e.data.load(std::memory_order_relaxed);
+  Stored s;
+  s.own = e.ownKey.load(std::memory_order_relaxed) ^ d;
+  s.opp = e.oppKey.load(std::memory_order_relaxed) ^ d;
+  s.lower = static_cast<int16_t>(d & 0xFFFF);
+  s.upper = static_cast<int16_t>((d >> 16) & 0xFFFF);
+  s.depth = static_cast<int>((d >> 32) & 0xFF);
+  s.selectivity = static_cast<int>((d >> 40) & 0xFF);
+  s.move = static_cast<int>((d >> 48) & 0xFF);
+  s.generation = static_cast<int>(d >> 56);
+  return s;
+}
+
+inline void writeEntry(PhasedSearch::Entry& e, const Stored& s) {
+  const uint64_t d = uint64_t{static_cast<uint16_t>(s.lower)} |
+                     uint64_t{static_cast<uint16_t>(s.upper)} << 16 |
+                     uint64_t{static_cast<uint8_t>(s.depth)} << 32 |
+                     uint64_t{static_cast<uint8_t>(s.selectivity)} << 40 |
+                     uint64_t{static_cast<uint8_t>(s.move)} << 48 |
+                     uint64_t{static_cast<uint8_t>(s.generation)} << 56;
+  e.data.store(d, std::memory_order_relaxed);
+  e.ownKey.store(s.own ^ d, std::memory_order_relaxed);
+  e.oppKey.store(s.opp ^ d, std::memory_order_relaxed);
+}
+
+// The tag of a position in the cells (never 0).
+inline uint32_t searchingTag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
+
+// Marks a position as being searched for the lifetime of the guard, unless
+// another thread is already on it and `deferIfTaken` (then taken() says so).
+class SearchingMark {
+ public:
+  SearchingMark(std::atomic<uint32_t>* cells, uint64_t own, uint64_t opp, bool deferIfTaken) {
+    if (cells == nullptr) return;
+    const uint64_t h = hashOf(own, opp);
+    tag_ = searchingTag(h);
+    std::atomic<uint32_t>* cell = &cells[h & (kSearchingCells - 1)];
+    if (deferIfTaken && cell->load(std::memory_order_relaxed) == tag_) {
+      taken_ = true;
+      return;
+    }
+    cell->store(tag_, std::memory_order_relaxed);
+    cell_ = cell;
+  }
+  ~SearchingMark() {
+    if (cell_ != nullptr && cell_->load(std::memory_order_relaxed) == tag_) {
+      cell_->store(0, std::memory_order_relaxed);
+    }
+  }
+  SearchingMark(const SearchingMark&) = delete;
+  SearchingMark& operator=(const SearchingMark&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  std::atomic<uint32_t>* cell_ = nullptr;
+  uint32_t tag_ = 0;
+  bool taken_ = false;
+};
+
+}  // namespace
+
+struct PhasedSearch::Table {
+  explicit Table(int tableBits)
+      : buckets(uint64_t{1} << std::clamp(tableBits, 8, 28)),
+        entries(std::make_unique<Entry[]>(buckets * 2)),
+        searching(std::make_unique<std::atomic<uint32_t>[]>(kSearchingCells)) {}
+  uint64_t buckets;
+  std::unique_ptr<Entry[]> entries;
+  std::unique_ptr<std::atomic<uint32_t>[]> searching;
+};
+
+PhasedSearch::PhasedSearch(int tableBits) : table_(std::make_shared<Table>(tableBits)), solver_(19) {
+  entries_ = table_->entries.get();
+  mask_ = table_->buckets - 1;
   clearTable();
   // The solver's periodic check asks the same poll.
   solver_.setPoll([this] { return poll_ && poll_(); });
+}
+
+PhasedSearch::PhasedSearch(PhasedSearch& main)
+    : table_(main.table_),
+      entries_(main.entries_),
+      mask_(main.mask_),
+      parallel_(true),
+      stop_(&main.helperStop_),
+      solver_(main.solver_, ExactSolver::SharedTable{}) {
+  solver_.setStop(&main.helperStop_);
 }
 
 PhasedSearch::~PhasedSearch() = default;
@@ -79,10 +180,18 @@ void PhasedSearch::setModel(const PhasedModel* model) {
   solver_.setModel(model);
 }
 
+void PhasedSearch::setThreads(int threads) {
+  const size_t n = static_cast<size_t>(std::clamp(threads, 1, 64) - 1);
+  if (n == helpers_.size()) return;
+  helpers_.clear();
+  for (size_t i = 0; i < n; ++i) helpers_.push_back(std::unique_ptr<PhasedSearch>(new PhasedSearch(*this)));
+  parallel_ = n > 0;
+  solver_.setParallel(n > 0);
+}
+
 void PhasedSearch::clearTable() {
-  Entry unused;
-  unused.depth = 0xFF;
-  std::fill(table_.get(), table_.get() + (mask_ + 1) * 2, unused);
+  for (uint64_t i = 0; i < table_->buckets * 2; ++i) writeEntry(entries_[i], Stored{});
+  for (size_t i = 0; i < kSearchingCells; ++i) table_->searching[i].store(0, std::memory_order_relaxed);
   solver_.clearTable();
 }
 
@@ -93,52 +202,63 @@ int PhasedSearch::evaluate(uint64_t own, uint64_t opp) const {
 bool PhasedSearch::stopping() {
   if (nodes_ < nextPoll_) return stopped_;
   nextPoll_ = nodes_ + kPollInterval;
+  if (!stopped_ && stop_ != nullptr && stop_->load(std::memory_order_relaxed) != 0) stopped_ = true;
   if (!stopped_ && poll_ && poll_()) stopped_ = true;
   return stopped_;
 }
 
-const PhasedSearch::Entry* PhasedSearch::probe(uint64_t own, uint64_t opp) const {
-  const Entry* bucket = &table_[(hashOf(own, opp) & mask_) * 2];
+bool PhasedSearch::probe(uint64_t own, uint64_t opp, ProbeResult& out) const {
+  const Entry* bucket = &entries_[(hashOf(own, opp) & mask_) * 2];
   for (int k = 0; k < 2; ++k) {
-    if (bucket[k].own == own && bucket[k].opp == opp && bucket[k].depth != 0xFF) return &bucket[k];
+    const Stored e = readEntry(bucket[k]);
+    if (e.holds(own, opp)) {
+      out = {e.lower, e.upper, e.depth, e.selectivity, e.move};
+      return true;
+    }
   }
-  return nullptr;
+  return false;
 }
 
 void PhasedSearch::store(uint64_t own, uint64_t opp, int depth, int alpha, int beta, int value,
                          int move) {
-  Entry* bucket = &table_[(hashOf(own, opp) & mask_) * 2];
-  Entry* slot = nullptr;
-  for (int k = 0; k < 2; ++k) {
-    if (bucket[k].own == own && bucket[k].opp == opp && bucket[k].depth != 0xFF) slot = &bucket[k];
+  Entry* bucket = &entries_[(hashOf(own, opp) & mask_) * 2];
+  const std::array<Stored, 2> seen = {readEntry(bucket[0]), readEntry(bucket[1])};
+  int k = -1;
+  for (int i = 0; i < 2; ++i) {
+    if (seen[static_cast<size_t>(i)].holds(own, opp)) k = i;
   }
-  const uint8_t sel = static_cast<uint8_t>(selectivity_);
-  if (slot != nullptr) {
+  Stored s;
+  if (k >= 0) {
+    s = seen[static_cast<size_t>(k)];
     // Deeper or surer work already there is kept, unless this is as good.
-    if (slot->depth > depth || (slot->depth == depth && slot->selectivity > sel)) {
-      if (move != 64) slot->move = static_cast<uint8_t>(move);
+    if (s.depth > depth || (s.depth == depth && s.selectivity > selectivity_)) {
+      if (move != 64) {
+        s.move = move;
+        writeEntry(bucket[k], s);
+      }
       return;
     }
-    if (slot->depth != depth || slot->selectivity != sel) {
-      slot->lower = -kInfinity;
-      slot->upper = kInfinity;
+    if (s.depth != depth || s.selectivity != selectivity_) {
+      s.lower = -kInfinity;
+      s.upper = kInfinity;
     }
   } else {
     // Replace an entry of an older search first, else the shallower one.
-    auto worth = [this](const Entry& e) {
+    auto worth = [this](const Stored& e) {
       if (e.depth == 0xFF) return -2;
       if (e.generation != generation_) return -1;
-      return static_cast<int>(e.depth);
+      return e.depth;
     };
-    slot = worth(bucket[0]) <= worth(bucket[1]) ? &bucket[0] : &bucket[1];
-    *slot = Entry{own, opp, -kInfinity, kInfinity, 0, 0, 64, 0};
+    k = worth(seen[0]) <= worth(seen[1]) ? 0 : 1;
+    s = Stored{own, opp, -kInfinity, kInfinity, 0, 0, 64, 0};
   }
-  slot->depth = static_cast<uint8_t>(depth);
-  slot->selectivity = sel;
-  slot->generation = generation_;
-  if (value > alpha) slot->lower = static_cast<int16_t>(std::max<int>(slot->lower, value));
-  if (value < beta) slot->upper = static_cast<int16_t>(std::min<int>(slot->upper, value));
-  if (move != 64) slot->move = static_cast<uint8_t>(move);
+  s.depth = depth;
+  s.selectivity = selectivity_;
+  s.generation = generation_;
+  if (value > alpha) s.lower = std::max(s.lower, value);
+  if (value < beta) s.upper = std::min(s.upper, value);
+  if (move != 64) s.move = move;
+  writeEntry(bucket[k], s);
 }
 
 // A depth-limited alpha-beta of the model without table or cuts, for move
@@ -169,7 +289,7 @@ int PhasedSearch::shallow(uint64_t own, uint64_t opp, int depth, int alpha, int 
 
 // Scores the moves for ordering into `list`; returns their number.
 int PhasedSearch::orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int depth, int hashMove,
-                             std::array<Move, 32>& list) {
+                             std::array<Move, kMaxMoves>& list) {
   int n = 0;
   const int sortDepth = depth >= kSortTwoPlies ? 2 : depth >= kSortOnePly ? 1 : 0;
   for (; moves != 0; moves &= moves - 1) {
@@ -266,11 +386,12 @@ int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool pas
 
   int hashMove = 64;
   if (depth >= kTableMinDepth) {
-    if (const Entry* e = probe(own, opp)) {
-      hashMove = e->move;
-      if (e->depth >= depth && e->selectivity >= selectivity_) {
-        if (e->lower >= beta) return e->lower;
-        if (e->upper <= alpha) return e->upper;
+    ProbeResult e;
+    if (probe(own, opp, e)) {
+      hashMove = e.move;
+      if (e.depth >= depth && e.selectivity >= selectivity_) {
+        if (e.lower >= beta) return e.lower;
+        if (e.upper <= alpha) return e.upper;
       }
     }
   }
@@ -284,25 +405,43 @@ int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool pas
   if (probCut(own, opp, alpha, beta, depth, empties, &cut)) return cut;
   if (stopped_) return 0;
 
-  std::array<Move, 32> list;
+  std::array<Move, kMaxMoves> list;
   const int n = orderMoves(own, opp, moves, depth, hashMove, list);
   int best = -kInfinity;
   int bestMove = 64;
-  for (int i = 0; i < n; ++i) {
-    int k = i;
-    for (int j = i + 1; j < n; ++j) {
-      if (list[static_cast<size_t>(j)].score > list[static_cast<size_t>(k)].score) k = j;
+  // With other threads on the table, a move whose position another thread
+  // is searching waits for a second pass (never the first move).
+  std::atomic<uint32_t>* cells = parallel_ && depth >= kDeferDepth ? table_->searching.get() : nullptr;
+  uint64_t deferred = 0;
+  for (int pass = 0; pass < 2 && best < beta; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      if (pass == 0) {
+        int k = i;
+        for (int j = i + 1; j < n; ++j) {
+          if (list[static_cast<size_t>(j)].score > list[static_cast<size_t>(k)].score) k = j;
+        }
+        std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(k)]);
+      } else if (((deferred >> i) & 1) == 0) {
+        continue;
+      }
+      const Move& m = list[static_cast<size_t>(i)];
+      const uint64_t childOwn = opp ^ m.flips;
+      const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
+      const SearchingMark mark(cells, childOwn, childOpp, pass == 0 && i > 0);
+      if (mark.taken()) {
+        deferred |= uint64_t{1} << i;
+        continue;
+      }
+      nodes_ += 1;
+      const int v = -nws(childOwn, childOpp, -beta, depth - 1, false);
+      if (stopped_) return 0;
+      if (v > best) {
+        best = v;
+        bestMove = m.square;
+        if (v >= beta) break;
+      }
     }
-    std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(k)]);
-    const Move& m = list[static_cast<size_t>(i)];
-    nodes_ += 1;
-    const int v = -nws(opp ^ m.flips, own | m.flips | (uint64_t{1} << m.square), -beta, depth - 1, false);
-    if (stopped_) return 0;
-    if (v > best) {
-      best = v;
-      bestMove = m.square;
-      if (v >= beta) break;
-    }
+    if (deferred == 0) break;
   }
   if (depth >= kTableMinDepth) store(own, opp, depth, alpha, beta, best, bestMove);
   return best;
@@ -322,12 +461,13 @@ int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth
   if (stopping()) return 0;
   const int alpha0 = alpha;
   int hashMove = bestMove != nullptr && *bestMove >= 0 ? *bestMove : 64;
-  if (const Entry* e = probe(own, opp)) {
-    if (hashMove == 64) hashMove = e->move;
-    if (ply > 0 && e->depth >= depth && e->selectivity >= selectivity_) {
-      if (e->lower >= beta) return e->lower;
-      if (e->upper <= alpha) return e->upper;
-      if (e->lower == e->upper) return e->lower;
+  ProbeResult e;
+  if (probe(own, opp, e)) {
+    if (hashMove == 64) hashMove = e.move;
+    if (ply > 0 && e.depth >= depth && e.selectivity >= selectivity_) {
+      if (e.lower >= beta) return e.lower;
+      if (e.upper <= alpha) return e.upper;
+      if (e.lower == e.upper) return e.lower;
     }
   }
   uint64_t moves = movesOf(own, opp);
@@ -337,53 +477,99 @@ int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth
     return -pvs(opp, own, -beta, -alpha, depth, true, ply, nullptr);
   }
   if (depth == 0 && ply == 0) return evaluate(own, opp);
-  std::array<Move, 32> list;
+  std::array<Move, kMaxMoves> list;
   const int n = orderMoves(own, opp, moves, std::max(depth, kSortTwoPlies * (ply == 0)), hashMove, list);
   std::stable_sort(list.begin(), list.begin() + n,
                    [](const Move& a, const Move& b) { return a.score > b.score; });
   int best = -kInfinity;
   int bestSquare = 64;
-  for (int i = 0; i < n; ++i) {
-    const Move& m = list[static_cast<size_t>(i)];
-    const uint64_t childOwn = opp ^ m.flips;
-    const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
-    if (ply == 0) {
-      rootIndex_ = i + 1;
-      rootSquare_ = m.square;
-    } else if (ply == 1) {
-      rootReply_ = m.square;
-    }
-    nodes_ += 1;
-    int v;
-    if (i == 0) {
-      v = -pvs(childOwn, childOpp, -beta, -alpha, depth - 1, false, ply + 1, nullptr);
-    } else {
-      v = -nws(childOwn, childOpp, -alpha - 1, depth - 1, false);
-      if (!stopped_ && v > alpha && v < beta) {
-        v = -pvs(childOwn, childOpp, -beta, -v, depth - 1, false, ply + 1, nullptr);
+  std::atomic<uint32_t>* cells = parallel_ && depth >= kDeferDepth ? table_->searching.get() : nullptr;
+  uint64_t deferred = 0;
+  for (int pass = 0; pass < 2 && best < beta; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      if (pass == 1 && ((deferred >> i) & 1) == 0) continue;
+      const Move& m = list[static_cast<size_t>(i)];
+      const uint64_t childOwn = opp ^ m.flips;
+      const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
+      const SearchingMark mark(cells, childOwn, childOpp, pass == 0 && i > 0);
+      if (mark.taken()) {
+        deferred |= uint64_t{1} << i;
+        continue;
       }
-    }
-    if (stopped_) return 0;
-    if (v > best) {
-      best = v;
-      bestSquare = m.square;
       if (ply == 0) {
-        rootBestMove_ = m.square;
-        rootBestScore_ = v;
+        rootIndex_ = i + 1;
+        rootSquare_ = m.square;
+      } else if (ply == 1) {
+        rootReply_ = m.square;
       }
-      if (v > alpha) {
-        alpha = v;
-        if (v >= beta) break;
+      nodes_ += 1;
+      int v;
+      if (i == 0) {
+        v = -pvs(childOwn, childOpp, -beta, -alpha, depth - 1, false, ply + 1, nullptr);
+      } else {
+        v = -nws(childOwn, childOpp, -alpha - 1, depth - 1, false);
+        if (!stopped_ && v > alpha && v < beta) {
+          v = -pvs(childOwn, childOpp, -beta, -v, depth - 1, false, ply + 1, nullptr);
+        }
+      }
+      if (stopped_) return 0;
+      if (v > best) {
+        best = v;
+        bestSquare = m.square;
+        if (ply == 0) {
+          rootBestMove_ = m.square;
+          rootBestScore_ = v;
+        }
+        if (v > alpha) {
+          alpha = v;
+          if (v >= beta) break;
+        }
       }
     }
+    if (deferred == 0) break;
   }
   if (bestMove != nullptr) *bestMove = bestSquare;
   store(own, opp, depth, alpha0, beta, best, bestSquare);
   return best;
 }
 
+void PhasedSearch::withHelpers(const std::function<void(PhasedSearch&)>& helperWork,
+                               const std::function<void()>& mainWork) {
+  helperStop_.store(0, std::memory_order_relaxed);
+  std::vector<std::thread> threads;
+  threads.reserve(helpers_.size());
+  for (const std::unique_ptr<PhasedSearch>& helper : helpers_) {
+    PhasedSearch& h = *helper;
+    h.model_ = model_;
+    h.solver_.setModel(model_);
+    h.generation_ = generation_;
+    try {
+      threads.emplace_back([&h, &helperWork] { helperWork(h); });
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: search with the ones started
+    }
+  }
+  mainWork();
+  helperStop_.store(1, std::memory_order_relaxed);
+  for (std::thread& t : threads) t.join();
+  for (const std::unique_ptr<PhasedSearch>& helper : helpers_) {
+    helperNodes_ += helper->nodes();
+    helper->resetNodes();
+  }
+}
+
 PhasedSearch::Result PhasedSearch::search(uint64_t own, uint64_t opp, int depth, int selectivity,
                                           int alpha, int beta, int hint) {
+  if (helpers_.empty()) return searchAlone(own, opp, depth, selectivity, alpha, beta, hint);
+  Result r;
+  withHelpers(
+      [&](PhasedSearch& h) { h.searchAlone(own, opp, depth, selectivity, alpha, beta, hint); },
+      [&] { r = searchAlone(own, opp, depth, selectivity, alpha, beta, hint); });
+  return r;
+}
+
+PhasedSearch::Result PhasedSearch::searchAlone(uint64_t own, uint64_t opp, int depth,
+                                               int selectivity, int alpha, int beta, int hint) {
   stopped_ = false;
   nextPoll_ = nodes_ + kPollInterval;
   selectivity_ = std::clamp(selectivity, 0, kNoSelectivity);
@@ -414,7 +600,11 @@ PhasedSearch::Result PhasedSearch::search(uint64_t own, uint64_t opp, int depth,
 
 ExactSolver::Result PhasedSearch::solve(uint64_t own, uint64_t opp, int alpha, int beta) {
   stopped_ = false;
-  return solver_.solve(own, opp, alpha, beta);
+  if (helpers_.empty()) return solver_.solve(own, opp, alpha, beta);
+  ExactSolver::Result r;
+  withHelpers([&](PhasedSearch& h) { h.solver_.solve(own, opp, alpha, beta); },
+              [&] { r = solver_.solve(own, opp, alpha, beta); });
+  return r;
 }
 
 }  // namespace vantel

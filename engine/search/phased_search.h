@@ -14,12 +14,21 @@
 // the last squares go to the exact solver. Scores are in evaluation points
 // (3.2 per disc) from the side to move's view; final margins are converted
 // to points, rounded.
+//
+// With more than one thread, helper searches run beside the main one on the
+// same root and the same table (lock-free entries), each with its own exact
+// solver sharing one solver table. A thread that meets a position another
+// is searching leaves it for after its other moves, so the threads spread
+// over the tree; the result is the main search's, the helpers only feed the
+// table. They stop when the main search returns.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/search/exact_solver.h"
 #include "engine/search/probcut.h"
@@ -61,6 +70,9 @@ class PhasedSearch {
   // result is then marked stopped and must not be used).
   void setPoll(std::function<bool()> poll) { poll_ = std::move(poll); }
   void clearTable();
+  // The number of threads of the next searches and solves (1..64).
+  void setThreads(int threads);
+  int threads() const { return static_cast<int>(helpers_.size()) + 1; }
   // A new search: older entries give way first.
   void newSearch() { generation_ = static_cast<uint8_t>(generation_ + 1); }
 
@@ -83,9 +95,11 @@ class PhasedSearch {
   // The static value of the model, side to move's view.
   int evaluate(uint64_t own, uint64_t opp) const;
 
-  uint64_t nodes() const { return nodes_ + solver_.nodes(); }
+  // The nodes of this thread, and those of the helpers' finished searches.
+  uint64_t nodes() const { return nodes_ + solver_.nodes() + helperNodes_; }
   void resetNodes() {
     nodes_ = 0;
+    helperNodes_ = 0;
     solver_.resetNodes();
   }
 
@@ -101,6 +115,7 @@ class PhasedSearch {
   int rootReply() const { return rootReply_; }
 
   struct Entry;
+  struct Table;
 
  private:
   struct Move {
@@ -108,6 +123,17 @@ class PhasedSearch {
     int score;
     uint64_t flips;
   };
+  static constexpr size_t kMaxMoves = 64;
+
+  // A helper of `main`: its table and its solver's table are main's.
+  explicit PhasedSearch(PhasedSearch& main);
+  Result searchAlone(uint64_t own, uint64_t opp, int depth, int selectivity, int alpha, int beta,
+                     int hint);
+  // Runs `helperWork` for each helper on its own thread while `mainWork`
+  // runs on this one; returns when all are done (the helpers stopped once
+  // mainWork returned).
+  void withHelpers(const std::function<void(PhasedSearch&)>& helperWork,
+                   const std::function<void()>& mainWork);
 
   int pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth, bool passed, int ply,
           int* bestMove);
@@ -117,14 +143,29 @@ class PhasedSearch {
   bool probCut(uint64_t own, uint64_t opp, int alpha, int beta, int depth, int empties,
                int* value);
   int orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int depth, int hashMove,
-                 std::array<Move, 32>& list);
+                 std::array<Move, kMaxMoves>& list);
   int shallow(uint64_t own, uint64_t opp, int depth, int alpha, int beta);
-  const Entry* probe(uint64_t own, uint64_t opp) const;
+  struct ProbeResult {
+    int lower;
+    int upper;
+    int depth;
+    int selectivity;
+    int move;
+  };
+  bool probe(uint64_t own, uint64_t opp, ProbeResult& out) const;
   void store(uint64_t own, uint64_t opp, int depth, int alpha, int beta, int value, int move);
   bool stopping();
 
-  std::unique_ptr<Entry[]> table_;
+  std::shared_ptr<Table> table_;
+  Entry* entries_ = nullptr;
   uint64_t mask_ = 0;
+  // Positions being searched are marked (other threads share the table).
+  bool parallel_ = false;
+  std::vector<std::unique_ptr<PhasedSearch>> helpers_;
+  uint64_t helperNodes_ = 0;
+  // Raised by the main search for its helpers when it has returned.
+  std::atomic<int> helperStop_{0};
+  const std::atomic<int>* stop_ = nullptr;
   uint8_t generation_ = 0;
   const PhasedModel* model_ = nullptr;
   ExactSolver solver_;
