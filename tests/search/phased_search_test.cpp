@@ -223,6 +223,34 @@ TEST_F(PhasedSearchTest, ThePollStopsTheSearchAndTheSolver) {
   EXPECT_GE(polls, 2);
 }
 
+// A position where the side to move (X) has 33 legal moves, more than fit
+// in a list of 32: the search, the exact solver and the plain negamax agree.
+TEST_F(PhasedSearchTest, APositionWithThirtyThreeMovesIsSearchedAndSolved) {
+  const std::string squares = "-OX--------XOOO--OO--OX--OXXOOO---OX-X-XX--XOOO-O-OOXO----------";
+  uint64_t own = 0;
+  uint64_t opp = 0;
+  for (size_t sq = 0; sq < squares.size(); ++sq) {
+    if (squares[sq] == 'X') own |= uint64_t{1} << sq;
+    if (squares[sq] == 'O') opp |= uint64_t{1} << sq;
+  }
+  ASSERT_EQ(searchtest::mobility(own, opp), 33);
+  PhasedSearch search(14);
+  search.setModel(model_.get());
+  const PhasedSearch::Result full = search.search(own, opp, 3, kNoSelectivity, -kSearchInfinity, kSearchInfinity);
+  EXPECT_EQ(full.score, plainValue(*model_, own, opp, 3));
+  EXPECT_NE(flipsOf(own, opp, full.move), 0u);
+  const PhasedSearch::Result selective = search.search(own, opp, 5, 0, -kSearchInfinity, kSearchInfinity);
+  EXPECT_NE(flipsOf(own, opp, selective.move), 0u);
+  // The solves cannot finish: each is stopped by its poll after a while.
+  int polls = 0;
+  search.setPoll([&polls] { return ++polls >= 3; });
+  EXPECT_TRUE(search.solve(own, opp).stopped);
+  ExactSolver plain(12);
+  polls = 0;
+  plain.setPoll([&polls] { return ++polls >= 3; });
+  EXPECT_TRUE(plain.solve(own, opp).stopped);
+}
+
 TEST(ProbCutErrorsText, RoundTripsAndRejectsBadTexts) {
   ProbCutErrors e;
   e.midgame = {0.125, -0.5, 0.75, 6.5};
