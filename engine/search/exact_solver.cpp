@@ -8,6 +8,7 @@
 #include "engine/board/bitboard_moves.h"
 #include "engine/board/game_board.h"
 #include "engine/eval/phased_model.h"
+#include "engine/search/searching_marks.h"
 
 namespace vantel {
 
@@ -139,17 +140,13 @@ struct ExactSolver::Entry {
   std::atomic<uint64_t> data{0};
 };
 
-// Cells of the positions being searched by the threads sharing a table.
-constexpr size_t kSearchingCells = size_t{1} << 14;
-
 struct ExactSolver::Table {
   explicit Table(int tableBits)
       : buckets(uint64_t{1} << std::clamp(tableBits, 8, 28)),
-        entries(std::make_unique<Entry[]>(buckets * 2)),
-        searching(std::make_unique<std::atomic<uint32_t>[]>(kSearchingCells)) {}
+        entries(std::make_unique<Entry[]>(buckets * 2)) {}
   uint64_t buckets;
   std::unique_ptr<Entry[]> entries;
-  std::unique_ptr<std::atomic<uint32_t>[]> searching;
+  SearchingMarks searching;
 };
 
 namespace {
@@ -187,9 +184,6 @@ inline void writeEntry(ExactSolver::Entry& e, const Stored& s) {
   e.oppKey.store(s.opp ^ d, std::memory_order_relaxed);
 }
 
-// The tag of a position in the cells of positions being searched (never 0).
-inline uint32_t searchingTag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
-
 struct Move {
   int square;
   int score;
@@ -210,7 +204,7 @@ ExactSolver::~ExactSolver() = default;
 
 void ExactSolver::clearTable() {
   for (uint64_t i = 0; i < table_->buckets * 2; ++i) writeEntry(entries_[i], Stored{});
-  for (size_t i = 0; i < kSearchingCells; ++i) table_->searching[i].store(0, std::memory_order_relaxed);
+  table_->searching.clear();
 }
 
 bool ExactSolver::stopping() {
@@ -469,8 +463,7 @@ int ExactSolver::nws(uint64_t own, uint64_t opp, int alpha, int empties, bool pa
   int bestMove = 64;
   // With other threads on the same table, a move whose position another
   // thread is searching waits for a second pass (never the first move).
-  std::atomic<uint32_t>* cells =
-      parallel_ && empties >= kDeferEmpties ? table_->searching.get() : nullptr;
+  SearchingMarks* cells = parallel_ && empties >= kDeferEmpties ? &table_->searching : nullptr;
   uint64_t deferred = 0;
   for (int pass = 0; pass < 2 && best < beta; ++pass) {
     for (int i = 0; i < n; ++i) {
@@ -486,23 +479,13 @@ int ExactSolver::nws(uint64_t own, uint64_t opp, int alpha, int empties, bool pa
       const Move& m = list[static_cast<size_t>(i)];
       const uint64_t childOwn = opp ^ m.flips;
       const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
-      std::atomic<uint32_t>* cell = nullptr;
-      uint32_t tag = 0;
-      if (cells != nullptr) {
-        const uint64_t ch = hashOf(childOwn, childOpp);
-        cell = &cells[ch & (kSearchingCells - 1)];
-        tag = searchingTag(ch);
-        if (pass == 0 && i > 0 && cell->load(std::memory_order_relaxed) == tag) {
-          deferred |= uint64_t{1} << i;
-          continue;
-        }
-        cell->store(tag, std::memory_order_relaxed);
+      const SearchingMark mark(cells, childOwn, childOpp, pass == 0 && i > 0);
+      if (mark.taken()) {
+        deferred |= uint64_t{1} << i;
+        continue;
       }
       nodes_ += 1;
       const int v = -nws(childOwn, childOpp, -beta, empties - 1, false);
-      if (cell != nullptr && cell->load(std::memory_order_relaxed) == tag) {
-        cell->store(0, std::memory_order_relaxed);
-      }
       if (stopped_) return 0;
       if (v > best) {
         best = v;
@@ -562,29 +545,40 @@ int ExactSolver::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int emptie
   std::stable_sort(list.begin(), list.begin() + n,
                    [](const Move& a, const Move& b) { return a.score > b.score; });
   int best = -kScoreInfinity;
-  for (int i = 0; i < n; ++i) {
-    const Move& m = list[static_cast<size_t>(i)];
-    const uint64_t childOwn = opp ^ m.flips;
-    const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
-    nodes_ += 1;
-    int v;
-    if (i == 0) {
-      v = -pvs(childOwn, childOpp, -beta, -alpha, empties - 1, false, nullptr);
-    } else {
-      v = -nws(childOwn, childOpp, -alpha - 1, empties - 1, false);
-      if (!stopped_ && v > alpha && v < beta) {
-        v = -pvs(childOwn, childOpp, -beta, -v, empties - 1, false, nullptr);
+  SearchingMarks* cells = parallel_ && empties >= kDeferEmpties ? &table_->searching : nullptr;
+  uint64_t deferred = 0;
+  for (int pass = 0; pass < 2 && best < beta; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      if (pass == 1 && ((deferred >> i) & 1) == 0) continue;
+      const Move& m = list[static_cast<size_t>(i)];
+      const uint64_t childOwn = opp ^ m.flips;
+      const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
+      const SearchingMark mark(cells, childOwn, childOpp, pass == 0 && i > 0);
+      if (mark.taken()) {
+        deferred |= uint64_t{1} << i;
+        continue;
+      }
+      nodes_ += 1;
+      int v;
+      if (i == 0) {
+        v = -pvs(childOwn, childOpp, -beta, -alpha, empties - 1, false, nullptr);
+      } else {
+        v = -nws(childOwn, childOpp, -alpha - 1, empties - 1, false);
+        if (!stopped_ && v > alpha && v < beta) {
+          v = -pvs(childOwn, childOpp, -beta, -v, empties - 1, false, nullptr);
+        }
+      }
+      if (stopped_) return 0;
+      if (v > best) {
+        best = v;
+        if (bestMove != nullptr) *bestMove = m.square;
+        if (v > alpha) {
+          alpha = v;
+          if (v >= beta) break;
+        }
       }
     }
-    if (stopped_) return 0;
-    if (v > best) {
-      best = v;
-      if (bestMove != nullptr) *bestMove = m.square;
-      if (v > alpha) {
-        alpha = v;
-        if (v >= beta) break;
-      }
-    }
+    if (deferred == 0) break;
   }
   return best;
 }

@@ -11,6 +11,7 @@
 #include "engine/board/game_board.h"
 #include "engine/eval/phased_model.h"
 #include "engine/search/probcut.h"
+#include "engine/search/searching_marks.h"
 
 namespace vantel {
 
@@ -65,8 +66,6 @@ struct PhasedSearch::Entry {
 
 namespace {
 
-// Cells of the positions being searched by the threads (one tag each).
-constexpr size_t kSearchingCells = size_t{1} << 14;
 // Positions are marked as being searched from this depth.
 constexpr int kDeferDepth = 4;
 
@@ -109,50 +108,15 @@ inline void writeEntry(PhasedSearch::Entry& e, const Stored& s) {
   e.oppKey.store(s.opp ^ d, std::memory_order_relaxed);
 }
 
-// The tag of a position in the cells (never 0).
-inline uint32_t searchingTag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
-
-// Marks a position as being searched for the lifetime of the guard, unless
-// another thread is already on it and `deferIfTaken` (then taken() says so).
-class SearchingMark {
- public:
-  SearchingMark(std::atomic<uint32_t>* cells, uint64_t own, uint64_t opp, bool deferIfTaken) {
-    if (cells == nullptr) return;
-    const uint64_t h = hashOf(own, opp);
-    tag_ = searchingTag(h);
-    std::atomic<uint32_t>* cell = &cells[h & (kSearchingCells - 1)];
-    if (deferIfTaken && cell->load(std::memory_order_relaxed) == tag_) {
-      taken_ = true;
-      return;
-    }
-    cell->store(tag_, std::memory_order_relaxed);
-    cell_ = cell;
-  }
-  ~SearchingMark() {
-    if (cell_ != nullptr && cell_->load(std::memory_order_relaxed) == tag_) {
-      cell_->store(0, std::memory_order_relaxed);
-    }
-  }
-  SearchingMark(const SearchingMark&) = delete;
-  SearchingMark& operator=(const SearchingMark&) = delete;
-  bool taken() const { return taken_; }
-
- private:
-  std::atomic<uint32_t>* cell_ = nullptr;
-  uint32_t tag_ = 0;
-  bool taken_ = false;
-};
-
 }  // namespace
 
 struct PhasedSearch::Table {
   explicit Table(int tableBits)
       : buckets(uint64_t{1} << std::clamp(tableBits, 8, 28)),
-        entries(std::make_unique<Entry[]>(buckets * 2)),
-        searching(std::make_unique<std::atomic<uint32_t>[]>(kSearchingCells)) {}
+        entries(std::make_unique<Entry[]>(buckets * 2)) {}
   uint64_t buckets;
   std::unique_ptr<Entry[]> entries;
-  std::unique_ptr<std::atomic<uint32_t>[]> searching;
+  SearchingMarks searching;
 };
 
 PhasedSearch::PhasedSearch(int tableBits) : table_(std::make_shared<Table>(tableBits)), solver_(19) {
@@ -191,7 +155,7 @@ void PhasedSearch::setThreads(int threads) {
 
 void PhasedSearch::clearTable() {
   for (uint64_t i = 0; i < table_->buckets * 2; ++i) writeEntry(entries_[i], Stored{});
-  for (size_t i = 0; i < kSearchingCells; ++i) table_->searching[i].store(0, std::memory_order_relaxed);
+  table_->searching.clear();
   solver_.clearTable();
 }
 
@@ -411,7 +375,7 @@ int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool pas
   int bestMove = 64;
   // With other threads on the table, a move whose position another thread
   // is searching waits for a second pass (never the first move).
-  std::atomic<uint32_t>* cells = parallel_ && depth >= kDeferDepth ? table_->searching.get() : nullptr;
+  SearchingMarks* cells = parallel_ && depth >= kDeferDepth ? &table_->searching : nullptr;
   uint64_t deferred = 0;
   for (int pass = 0; pass < 2 && best < beta; ++pass) {
     for (int i = 0; i < n; ++i) {
@@ -483,7 +447,7 @@ int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth
                    [](const Move& a, const Move& b) { return a.score > b.score; });
   int best = -kInfinity;
   int bestSquare = 64;
-  std::atomic<uint32_t>* cells = parallel_ && depth >= kDeferDepth ? table_->searching.get() : nullptr;
+  SearchingMarks* cells = parallel_ && depth >= kDeferDepth ? &table_->searching : nullptr;
   uint64_t deferred = 0;
   for (int pass = 0; pass < 2 && best < beta; ++pass) {
     for (int i = 0; i < n; ++i) {

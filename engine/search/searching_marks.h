@@ -1,0 +1,64 @@
+// The positions being searched right now by the threads of one parallel
+// search, in a small table of atomic cells (a tag of the position's hash
+// each). A thread marks a child before searching it; another thread that
+// meets the mark leaves that move for after its other moves, so that the
+// threads spread over the tree instead of searching the same subtree.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/board/bitboard_moves.h"
+
+namespace vantel {
+
+class SearchingMarks {
+ public:
+  static constexpr size_t kCells = size_t{1} << 14;
+  SearchingMarks() : cells_(std::make_unique<std::atomic<uint32_t>[]>(kCells)) { clear(); }
+  void clear() {
+    for (size_t i = 0; i < kCells; ++i) cells_[i].store(0, std::memory_order_relaxed);
+  }
+  std::atomic<uint32_t>& cellOf(uint64_t hash) { return cells_[hash & (kCells - 1)]; }
+  // The tag of a position in its cell (never 0, the empty cell).
+  static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
+
+ private:
+  std::unique_ptr<std::atomic<uint32_t>[]> cells_;
+};
+
+// Marks `own`/`opp` as being searched for the guard's lifetime. With
+// deferIfTaken, a position another thread has marked is left alone and
+// taken() says so. A null `marks` (one thread) does nothing.
+class SearchingMark {
+ public:
+  SearchingMark(SearchingMarks* marks, uint64_t own, uint64_t opp, bool deferIfTaken) {
+    if (marks == nullptr) return;
+    const uint64_t h = bits::hashOf(own, opp);
+    tag_ = SearchingMarks::tagOf(h);
+    std::atomic<uint32_t>& cell = marks->cellOf(h);
+    if (deferIfTaken && cell.load(std::memory_order_relaxed) == tag_) {
+      taken_ = true;
+      return;
+    }
+    cell.store(tag_, std::memory_order_relaxed);
+    cell_ = &cell;
+  }
+  ~SearchingMark() {
+    if (cell_ != nullptr && cell_->load(std::memory_order_relaxed) == tag_) {
+      cell_->store(0, std::memory_order_relaxed);
+    }
+  }
+  SearchingMark(const SearchingMark&) = delete;
+  SearchingMark& operator=(const SearchingMark&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  std::atomic<uint32_t>* cell_ = nullptr;
+  uint32_t tag_ = 0;
+  bool taken_ = false;
+};
+
+}  // namespace vantel
