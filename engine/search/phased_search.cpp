@@ -376,36 +376,31 @@ int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool pas
   // With other threads on the table, a move whose position another thread
   // is searching waits for a second pass (never the first move).
   SearchingMarks* cells = parallel_ && depth >= kDeferDepth ? &table_->searching : nullptr;
-  uint64_t deferred = 0;
-  for (int pass = 0; pass < 2 && best < beta; ++pass) {
-    for (int i = 0; i < n; ++i) {
-      if (pass == 0) {
-        int k = i;
-        for (int j = i + 1; j < n; ++j) {
-          if (list[static_cast<size_t>(j)].score > list[static_cast<size_t>(k)].score) k = j;
-        }
-        std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(k)]);
-      } else if (((deferred >> i) & 1) == 0) {
-        continue;
+  DeferringWalk walk(n);
+  for (int i = 0; walk.next(i);) {
+    if (walk.firstPass()) {
+      int k = i;
+      for (int j = i + 1; j < n; ++j) {
+        if (list[static_cast<size_t>(j)].score > list[static_cast<size_t>(k)].score) k = j;
       }
-      const Move& m = list[static_cast<size_t>(i)];
-      const uint64_t childOwn = opp ^ m.flips;
-      const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
-      const SearchingMark mark(cells, childOwn, childOpp, pass == 0 && i > 0);
-      if (mark.taken()) {
-        deferred |= uint64_t{1} << i;
-        continue;
-      }
-      nodes_ += 1;
-      const int v = -nws(childOwn, childOpp, -beta, depth - 1, false);
-      if (stopped_) return 0;
-      if (v > best) {
-        best = v;
-        bestMove = m.square;
-        if (v >= beta) break;
-      }
+      std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(k)]);
     }
-    if (deferred == 0) break;
+    const Move& m = list[static_cast<size_t>(i)];
+    const uint64_t childOwn = opp ^ m.flips;
+    const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
+    const SearchingMark mark(cells, childOwn, childOpp, walk.firstPass() && i > 0);
+    if (mark.taken()) {
+      walk.defer(i);
+      continue;
+    }
+    nodes_ += 1;
+    const int v = -nws(childOwn, childOpp, -beta, depth - 1, false);
+    if (stopped_) return 0;
+    if (v > best) {
+      best = v;
+      bestMove = m.square;
+      if (v >= beta) break;
+    }
   }
   if (depth >= kTableMinDepth) store(own, opp, depth, alpha, beta, best, bestMove);
   return best;
@@ -448,49 +443,45 @@ int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth
   int best = -kInfinity;
   int bestSquare = 64;
   SearchingMarks* cells = parallel_ && depth >= kDeferDepth ? &table_->searching : nullptr;
-  uint64_t deferred = 0;
-  for (int pass = 0; pass < 2 && best < beta; ++pass) {
-    for (int i = 0; i < n; ++i) {
-      if (pass == 1 && ((deferred >> i) & 1) == 0) continue;
-      const Move& m = list[static_cast<size_t>(i)];
-      const uint64_t childOwn = opp ^ m.flips;
-      const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
-      const SearchingMark mark(cells, childOwn, childOpp, pass == 0 && i > 0);
-      if (mark.taken()) {
-        deferred |= uint64_t{1} << i;
-        continue;
-      }
-      if (ply == 0) {
-        rootIndex_ = i + 1;
-        rootSquare_ = m.square;
-      } else if (ply == 1) {
-        rootReply_ = m.square;
-      }
-      nodes_ += 1;
-      int v;
-      if (i == 0) {
-        v = -pvs(childOwn, childOpp, -beta, -alpha, depth - 1, false, ply + 1, nullptr);
-      } else {
-        v = -nws(childOwn, childOpp, -alpha - 1, depth - 1, false);
-        if (!stopped_ && v > alpha && v < beta) {
-          v = -pvs(childOwn, childOpp, -beta, -v, depth - 1, false, ply + 1, nullptr);
-        }
-      }
-      if (stopped_) return 0;
-      if (v > best) {
-        best = v;
-        bestSquare = m.square;
-        if (ply == 0) {
-          rootBestMove_ = m.square;
-          rootBestScore_ = v;
-        }
-        if (v > alpha) {
-          alpha = v;
-          if (v >= beta) break;
-        }
+  DeferringWalk walk(n);
+  for (int i = 0; walk.next(i);) {
+    const Move& m = list[static_cast<size_t>(i)];
+    const uint64_t childOwn = opp ^ m.flips;
+    const uint64_t childOpp = own | m.flips | (uint64_t{1} << m.square);
+    const SearchingMark mark(cells, childOwn, childOpp, walk.firstPass() && i > 0);
+    if (mark.taken()) {
+      walk.defer(i);
+      continue;
+    }
+    if (ply == 0) {
+      rootIndex_ = i + 1;
+      rootSquare_ = m.square;
+    } else if (ply == 1) {
+      rootReply_ = m.square;
+    }
+    nodes_ += 1;
+    int v;
+    if (i == 0) {
+      v = -pvs(childOwn, childOpp, -beta, -alpha, depth - 1, false, ply + 1, nullptr);
+    } else {
+      v = -nws(childOwn, childOpp, -alpha - 1, depth - 1, false);
+      if (!stopped_ && v > alpha && v < beta) {
+        v = -pvs(childOwn, childOpp, -beta, -v, depth - 1, false, ply + 1, nullptr);
       }
     }
-    if (deferred == 0) break;
+    if (stopped_) return 0;
+    if (v > best) {
+      best = v;
+      bestSquare = m.square;
+      if (ply == 0) {
+        rootBestMove_ = m.square;
+        rootBestScore_ = v;
+      }
+      if (v > alpha) {
+        alpha = v;
+        if (v >= beta) break;
+      }
+    }
   }
   if (bestMove != nullptr) *bestMove = bestSquare;
   store(own, opp, depth, alpha0, beta, best, bestSquare);

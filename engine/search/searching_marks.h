@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,36 @@ class SearchingMark {
   std::atomic<uint32_t>* cell_ = nullptr;
   uint32_t tag_ = 0;
   bool taken_ = false;
+};
+
+// The order in which a node walks its move list: first every move in list
+// order, those marked as taken by another thread deferred; then the
+// deferred ones, in list order.
+class DeferringWalk {
+ public:
+  explicit DeferringWalk(int count) : count_(count) {}
+  // The next index to search; false when the walk is over.
+  bool next(int& i) {
+    if (firstPass_) {
+      if (++index_ < count_) {
+        i = index_;
+        return true;
+      }
+      firstPass_ = false;
+    }
+    if (deferred_ == 0) return false;
+    i = std::countr_zero(deferred_);
+    deferred_ &= deferred_ - 1;
+    return true;
+  }
+  bool firstPass() const { return firstPass_; }
+  void defer(int i) { deferred_ |= uint64_t{1} << i; }
+
+ private:
+  int count_;
+  int index_ = -1;
+  bool firstPass_ = true;
+  uint64_t deferred_ = 0;
 };
 
 }  // namespace vantel
