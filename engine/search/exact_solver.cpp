@@ -8,7 +8,7 @@
 #include "engine/board/bitboard_moves.h"
 #include "engine/board/game_board.h"
 #include "engine/eval/phased_model.h"
-#include "engine/search/searching_marks.h"
+#include "engine/search/shared_table.h"
 
 namespace vantel {
 
@@ -131,14 +131,9 @@ inline uint64_t stableDiscs(uint64_t side, uint64_t filled) {
 
 }  // namespace
 
-// A table entry. Threads sharing the table read and write entries without
-// locks: the position's two words are stored xor-ed with the data word, so
-// an entry made of two different writes matches no position.
-struct ExactSolver::Entry {
-  std::atomic<uint64_t> ownKey{0};
-  std::atomic<uint64_t> oppKey{0};
-  std::atomic<uint64_t> data{0};
-};
+// A table entry, read and written without locks by the threads sharing the
+// table.
+struct ExactSolver::Entry : SharedEntry {};
 
 struct ExactSolver::Table {
   explicit Table(int tableBits)
@@ -163,10 +158,8 @@ struct Stored {
 };
 
 inline Stored readEntry(const ExactSolver::Entry& e) {
-  const uint64_t d = e.data.load(std::memory_order_relaxed);
   Stored s;
-  s.own = e.ownKey.load(std::memory_order_relaxed) ^ d;
-  s.opp = e.oppKey.load(std::memory_order_relaxed) ^ d;
+  const uint64_t d = e.read(s.own, s.opp);
   s.lower = static_cast<int8_t>(d & 0xFF);
   s.upper = static_cast<int8_t>((d >> 8) & 0xFF);
   s.empties = static_cast<int>((d >> 16) & 0xFF);
@@ -179,9 +172,7 @@ inline void writeEntry(ExactSolver::Entry& e, const Stored& s) {
                      uint64_t{static_cast<uint8_t>(s.upper)} << 8 |
                      uint64_t{static_cast<uint8_t>(s.empties)} << 16 |
                      uint64_t{static_cast<uint8_t>(s.move)} << 24;
-  e.data.store(d, std::memory_order_relaxed);
-  e.ownKey.store(s.own ^ d, std::memory_order_relaxed);
-  e.oppKey.store(s.opp ^ d, std::memory_order_relaxed);
+  e.write(s.own, s.opp, d);
 }
 
 struct Move {

@@ -11,7 +11,7 @@
 #include "engine/board/game_board.h"
 #include "engine/eval/phased_model.h"
 #include "engine/search/probcut.h"
-#include "engine/search/searching_marks.h"
+#include "engine/search/shared_table.h"
 
 namespace vantel {
 
@@ -55,14 +55,9 @@ int selectivityPercent(int level) {
   return kPercents[static_cast<size_t>(std::clamp(level, 0, kNoSelectivity))];
 }
 
-// A table entry. Threads sharing the table read and write entries without
-// locks: the position's two words are stored xor-ed with the data word, so
-// an entry made of two different writes matches no position.
-struct PhasedSearch::Entry {
-  std::atomic<uint64_t> ownKey{0};
-  std::atomic<uint64_t> oppKey{0};
-  std::atomic<uint64_t> data{0};
-};
+// A table entry, read and written without locks by the threads sharing the
+// table.
+struct PhasedSearch::Entry : SharedEntry {};
 
 namespace {
 
@@ -83,10 +78,8 @@ struct Stored {
 };
 
 inline Stored readEntry(const PhasedSearch::Entry& e) {
-  const uint64_t d = e.data.load(std::memory_order_relaxed);
   Stored s;
-  s.own = e.ownKey.load(std::memory_order_relaxed) ^ d;
-  s.opp = e.oppKey.load(std::memory_order_relaxed) ^ d;
+  const uint64_t d = e.read(s.own, s.opp);
   s.lower = static_cast<int16_t>(d & 0xFFFF);
   s.upper = static_cast<int16_t>((d >> 16) & 0xFFFF);
   s.depth = static_cast<int>((d >> 32) & 0xFF);
@@ -103,9 +96,7 @@ inline void writeEntry(PhasedSearch::Entry& e, const Stored& s) {
                      uint64_t{static_cast<uint8_t>(s.selectivity)} << 40 |
                      uint64_t{static_cast<uint8_t>(s.move)} << 48 |
                      uint64_t{static_cast<uint8_t>(s.generation)} << 56;
-  e.data.store(d, std::memory_order_relaxed);
-  e.ownKey.store(s.own ^ d, std::memory_order_relaxed);
-  e.oppKey.store(s.opp ^ d, std::memory_order_relaxed);
+  e.write(s.own, s.opp, d);
 }
 
 }  // namespace

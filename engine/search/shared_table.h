@@ -1,8 +1,10 @@
-// The positions being searched right now by the threads of one parallel
-// search, in a small table of atomic cells (a tag of the position's hash
-// each). A thread marks a child before searching it; another thread that
-// meets the mark leaves that move for after its other moves, so that the
-// threads spread over the tree instead of searching the same subtree.
+// What the threads of one parallel search share besides the results: table
+// entries they read and write without locks, and the marks of the positions
+// being searched right now, in a small table of atomic cells (a tag of the
+// position's hash each). A thread marks a child before searching it;
+// another thread that meets the mark leaves that move for after its other
+// moves, so that the threads spread over the tree instead of searching the
+// same subtree.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,28 @@
 #include "engine/board/bitboard_moves.h"
 
 namespace vantel {
+
+// A table entry of a position (two words) and a data word. The position's
+// words are stored xor-ed with the data word, so an entry made of two
+// different writes matches no position.
+struct SharedEntry {
+  std::atomic<uint64_t> ownKey{0};
+  std::atomic<uint64_t> oppKey{0};
+  std::atomic<uint64_t> data{0};
+
+  // The data word, and the position it was written for.
+  uint64_t read(uint64_t& own, uint64_t& opp) const {
+    const uint64_t d = data.load(std::memory_order_relaxed);
+    own = ownKey.load(std::memory_order_relaxed) ^ d;
+    opp = oppKey.load(std::memory_order_relaxed) ^ d;
+    return d;
+  }
+  void write(uint64_t own, uint64_t opp, uint64_t d) {
+    data.store(d, std::memory_order_relaxed);
+    ownKey.store(own ^ d, std::memory_order_relaxed);
+    oppKey.store(opp ^ d, std::memory_order_relaxed);
+  }
+};
 
 class SearchingMarks {
  public:
