@@ -64,7 +64,13 @@ std::string moveValuesDepthText(const MoveValuesShown& shown) {
   if (shown.exact)
     return "Move values: exact (" + std::to_string(emptiesOf(shown.board)) + " empties)";
   if (shown.depth == 0) return "Move values: searching...";
-  return "Move values: depth " + std::to_string(shown.depth);
+  std::string text = "Move values: depth " + std::to_string(shown.depth);
+  if (shown.selectivity < 100) {
+    text += '@';
+    text += std::to_string(shown.selectivity);
+    text += '%';
+  }
+  return text;
 }
 
 }  // namespace vantel

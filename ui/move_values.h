@@ -19,6 +19,7 @@ struct MoveValuesShown {
   std::vector<MoveValue> values;  // the latest value of each move valued so far
   int depth = 0;                  // the depth of the last pass over every move (0: none)
   bool exact = false;             // that pass solved every move exactly
+  int selectivity = 100;          // that pass's least confidence in percent (100: full width)
   bool complete = false;          // no deeper pass follows
   bool empty() const { return values.empty(); }
   // Takes a move's new value in place of its old one.
@@ -48,7 +49,8 @@ struct MoveValuesPlan {
 MoveValuesPlan moveValuesPlan(int empties, int levelDepth, int endgameDepth, bool analysing,
                               int shownDepth);
 
-// The info box's line about the values shown ("Move values: depth 6").
+// The info box's line about the values shown ("Move values: depth 6", or
+// "Move values: depth 6@87%" for a selective search).
 std::string moveValuesDepthText(const MoveValuesShown& shown);
 
 }  // namespace vantel

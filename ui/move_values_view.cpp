@@ -108,6 +108,10 @@ void App::runMoveValues(const ThinkJob& job) {
     values.exact = std::all_of(values.values.begin(), values.values.end(),
                                [](const MoveValue& v) { return v.exact; });
     values.depth = values.exact ? emptiesOf(job.board) : depth;
+    values.selectivity = 100;
+    for (const MoveValue& v : values.values) {
+      if (!v.exact) values.selectivity = std::min(values.selectivity, v.selectivity);
+    }
     return true;
   };
   const MoveValuesPlan& plan = job.valuesPlan;

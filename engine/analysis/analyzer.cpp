@@ -79,6 +79,7 @@ std::optional<PositionValue> Analyzer::run(const GameBoard& board, ThinkKind kin
   out.bestMove = result.move;
   out.exact = result.kind == ResultKind::Exact;
   out.depth = out.exact ? emptiesOf(board) : result.depth;
+  out.selectivity = out.exact ? 100 : result.selectivity;
   if (out.exact) {
     out.value = *discs;
   } else if (result.kind == ResultKind::Evaluation || result.kind == ResultKind::Selective) {
@@ -95,14 +96,14 @@ std::optional<PositionValue> Analyzer::solve(const GameBoard& board) {
   const int side = board.sideToMove();
   if (isGameOver(board)) {
     return PositionValue{kNoMoveSquare, static_cast<double>(finalMarginForSideToMove(board)), true,
-                         0};
+                         0, 100};
   }
   if (countLegalMoves(board, side) == 0) {
     GameBoard passed = board;
     passed[64] = static_cast<uint8_t>(opponent(side));
     std::optional<PositionValue> other = solve(passed);
     if (!other) return std::nullopt;
-    return PositionValue{kNoMoveSquare, -other->value, true, other->depth};
+    return PositionValue{kNoMoveSquare, -other->value, true, other->depth, 100};
   }
   return run(board, ThinkKind::SolvePerfect, 60);
 }
@@ -115,7 +116,7 @@ std::optional<PositionValue> Analyzer::search(const GameBoard& board, int depth)
     passed[64] = static_cast<uint8_t>(opponent(side));
     std::optional<PositionValue> other = search(passed, depth);
     if (!other) return std::nullopt;
-    return PositionValue{kNoMoveSquare, -other->value, other->exact, other->depth};
+    return PositionValue{kNoMoveSquare, -other->value, other->exact, other->depth, other->selectivity};
   }
   return run(board, ThinkKind::PlayMove, depth);
 }
@@ -134,6 +135,7 @@ std::optional<MoveValue> Analyzer::moveValue(const GameBoard& board, int square,
   out.value = sameMover ? v->value : -v->value;
   out.exact = v->exact;
   out.depth = out.exact ? emptiesOf(board) : std::min(emptiesOf(board), v->depth + 1);
+  out.selectivity = v->selectivity;
   return out;
 }
 

@@ -33,6 +33,7 @@ struct MoveValue {
   double value = 0;  // discs, the mover's view (an integer when exact)
   bool exact = false;
   int depth = 0;  // plies searched from the position (the empties when exact)
+  int selectivity = 100;  // the confidence of a selective search in percent; 100: full width or exact
 };
 
 // The value of a position and the move that reaches it.
@@ -41,6 +42,7 @@ struct PositionValue {
   double value = 0;              // discs, the side to move's view
   bool exact = false;
   int depth = 0;  // plies the driver searched (the empties when exact)
+  int selectivity = 100;  // the confidence of a selective search in percent; 100: full width or exact
 };
 
 // The empty squares of a board.

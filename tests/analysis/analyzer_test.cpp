@@ -12,6 +12,7 @@
 #include "engine/analysis/game_review.h"
 #include "records/game_database.h"
 #include "tests/analysis/analysis_test_support.h"
+#include "tests/eval/phased_test_model.h"
 
 namespace vantel {
 namespace {
@@ -88,6 +89,39 @@ TEST_F(Analysis, SearchedValuesBecomeExactWhenTheDepthReachesTheEnd) {
   ASSERT_TRUE(shallow);
   ASSERT_EQ(shallow->size(), deep->size());
   for (const MoveValue& v : *shallow) EXPECT_FALSE(v.exact);
+}
+
+// Values searched selectively carry the search's confidence; full-width,
+// classic and exact values say 100%.
+TEST_F(Analysis, SelectiveValuesCarryTheirConfidence) {
+  const evaltest::ScopedPhasedModel phased(11, 4);
+  Random random;
+  random.seedRandom(31);
+  std::optional<GameBoard> board;
+  while (!board || legalMovesOf(*board).empty()) board = searchtest::randomBoard(random, 30);
+  struct Case {
+    int evalModel;
+    bool selective;
+    bool exact;
+    int percent;
+  };
+  for (const Case& c : {Case{kEvalModelPhased, true, false, 87}, Case{kEvalModelPhased, false, false, 100},
+                        Case{kEvalModelClassic, true, false, 100}}) {
+    Analyzer a(*ctx, Settings{}, c.evalModel, 1, nullptr, c.selective);
+    const auto values = a.moveValues(*board, 6, c.exact);
+    ASSERT_TRUE(values);
+    ASSERT_FALSE(values->empty());
+    for (const MoveValue& v : *values) {
+      EXPECT_FALSE(v.exact);
+      EXPECT_EQ(v.selectivity, c.percent) << c.evalModel << " " << c.selective << " " << squareName(v.move);
+    }
+  }
+  std::optional<GameBoard> end;
+  while (!end || legalMovesOf(*end).empty()) end = searchtest::randomBoard(random, 9);
+  Analyzer a(*ctx, Settings{}, kEvalModelPhased, 1, nullptr, true);
+  const auto solved = a.moveValues(*end, 4, true);
+  ASSERT_TRUE(solved);
+  for (const MoveValue& v : *solved) EXPECT_EQ(v.selectivity, 100) << squareName(v.move);
 }
 
 TEST_F(Analysis, ReviewOfRandomGamesAgreesWithIndependentSolves) {

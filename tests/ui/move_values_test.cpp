@@ -67,6 +67,20 @@ class MoveValuesWindow : public UiHarness {
   }
 };
 
+TEST(MoveValuesText, SaysTheDepthItsConfidenceOrTheExactSolve) {
+  MoveValuesShown shown;
+  shown.board = initialBoard();
+  shown.values.push_back(MoveValue{19, 0.0, false, 6, 87});
+  EXPECT_EQ(moveValuesDepthText(shown), "Move values: searching...");
+  shown.depth = 6;
+  shown.selectivity = 87;
+  EXPECT_EQ(moveValuesDepthText(shown), "Move values: depth 6@87%");
+  shown.selectivity = 100;
+  EXPECT_EQ(moveValuesDepthText(shown), "Move values: depth 6");
+  shown.exact = true;
+  EXPECT_EQ(moveValuesDepthText(shown), "Move values: exact (60 empties)");
+}
+
 TEST_F(MoveValuesWindow, ExactValuesOfEveryMoveAgreeWithThePlainSolver) {
   playOpening(50);  // ten empties, within the level's endgame reach
   const GameBoard board = app->game.board;
