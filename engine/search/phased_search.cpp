@@ -41,6 +41,9 @@ constexpr int kSortTwoPlies = 11;
 // they no longer pay.
 constexpr int kSolveEmpties = 14;
 constexpr int kSelectiveSolveEmpties = 10;
+// With other threads on the table, positions are marked as being searched
+// from this depth.
+constexpr int kDeferDepth = 4;
 
 inline int count(uint64_t b) { return bits::discCount(b); }
 
@@ -59,13 +62,8 @@ int selectivityPercent(int level) {
 // table.
 struct PhasedSearch::Entry : SharedEntry {};
 
-namespace {
-
-// Positions are marked as being searched from this depth.
-constexpr int kDeferDepth = 4;
-
 // An entry as read. depth 0xFF: unused.
-struct Stored {
+struct PhasedSearch::Stored {
   uint64_t own = 0;
   uint64_t opp = 0;
   int lower = -kInfinity;
@@ -76,6 +74,10 @@ struct Stored {
   int generation = 0;
   bool holds(uint64_t o, uint64_t p) const { return own == o && opp == p && depth != 0xFF; }
 };
+
+namespace {
+
+using Stored = PhasedSearch::Stored;
 
 inline Stored readEntry(const PhasedSearch::Entry& e) {
   Stored s;
@@ -162,14 +164,11 @@ bool PhasedSearch::stopping() {
   return stopped_;
 }
 
-bool PhasedSearch::probe(uint64_t own, uint64_t opp, ProbeResult& out) const {
+bool PhasedSearch::probe(uint64_t own, uint64_t opp, Stored& out) const {
   const Entry* bucket = &entries_[(hashOf(own, opp) & mask_) * 2];
   for (int k = 0; k < 2; ++k) {
-    const Stored e = readEntry(bucket[k]);
-    if (e.holds(own, opp)) {
-      out = {e.lower, e.upper, e.depth, e.selectivity, e.move};
-      return true;
-    }
+    out = readEntry(bucket[k]);
+    if (out.holds(own, opp)) return true;
   }
   return false;
 }
@@ -341,7 +340,7 @@ int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool pas
 
   int hashMove = 64;
   if (depth >= kTableMinDepth) {
-    ProbeResult e;
+    Stored e;
     if (probe(own, opp, e)) {
       hashMove = e.move;
       if (e.depth >= depth && e.selectivity >= selectivity_) {
@@ -411,7 +410,7 @@ int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth
   if (stopping()) return 0;
   const int alpha0 = alpha;
   int hashMove = bestMove != nullptr && *bestMove >= 0 ? *bestMove : 64;
-  ProbeResult e;
+  Stored e;
   if (probe(own, opp, e)) {
     if (hashMove == 64) hashMove = e.move;
     if (ply > 0 && e.depth >= depth && e.selectivity >= selectivity_) {

@@ -72,7 +72,6 @@ class PhasedSearch {
   void clearTable();
   // The number of threads of the next searches and solves (1..64).
   void setThreads(int threads);
-  int threads() const { return static_cast<int>(helpers_.size()) + 1; }
   // A new search: older entries give way first.
   void newSearch() { generation_ = static_cast<uint8_t>(generation_ + 1); }
 
@@ -116,6 +115,7 @@ class PhasedSearch {
 
   struct Entry;
   struct Table;
+  struct Stored;
 
  private:
   struct Move {
@@ -145,14 +145,8 @@ class PhasedSearch {
   int orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int depth, int hashMove,
                  std::array<Move, kMaxMoves>& list);
   int shallow(uint64_t own, uint64_t opp, int depth, int alpha, int beta);
-  struct ProbeResult {
-    int lower;
-    int upper;
-    int depth;
-    int selectivity;
-    int move;
-  };
-  bool probe(uint64_t own, uint64_t opp, ProbeResult& out) const;
+  // The entry of a position, if the table has one.
+  bool probe(uint64_t own, uint64_t opp, Stored& out) const;
   void store(uint64_t own, uint64_t opp, int depth, int alpha, int beta, int value, int move);
   bool stopping();
 
