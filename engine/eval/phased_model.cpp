@@ -558,25 +558,46 @@ inline unsigned antiDiagonalByte(uint64_t x, int a) {
   return a > 7 ? byte >> (a - 7) : byte;
 }
 
-// The 3x3 corner regions' squares in digit order (as the Position's).
-constexpr int kRegionDigits[4][9] = {
-    {0, 1, 2, 8, 9, 10, 16, 17, 18},
-    {63, 62, 61, 55, 54, 53, 47, 46, 45},
-    {56, 57, 58, 48, 49, 50, 40, 41, 42},
-    {7, 6, 5, 15, 14, 13, 23, 22, 21},
-};
+// The 3x3 corner regions' squares in digit order (as the Position's):
+//   a1 region: 0, 1, 2, 8, 9, 10, 16, 17, 18
+//   h8 region: 63, 62, 61, 55, 54, 53, 47, 46, 45
+//   a8 region: 56, 57, 58, 48, 49, 50, 40, 41, 42
+//   h1 region: 7, 6, 5, 15, 14, 13, 23, 22, 21
+// Each region is three runs of three squares; the runs are gathered by
+// shifts, and in the h-file regions, whose digits run right to left, each
+// run is reversed by a table.
+constexpr std::array<uint16_t, 512> kReversedTriples = [] {
+  std::array<uint16_t, 512> t{};
+  for (unsigned b = 0; b < 512; ++b) {
+    unsigned v = 0;
+    for (unsigned k = 0; k < 9; ++k) {
+      if ((b >> k) & 1) v |= 1u << (k - k % 3 + 2 - k % 3);
+    }
+    t[b] = static_cast<uint16_t>(v);
+  }
+  return t;
+}();
 inline unsigned regionBits(uint64_t x, int region) {
-  unsigned v = 0;
-  for (int k = 0; k < 9; ++k) v |= static_cast<unsigned>((x >> kRegionDigits[region][k]) & 1) << k;
-  return v;
+  switch (region) {
+    case 0:
+      return static_cast<unsigned>((x & 7) | ((x >> 5) & 0x38) | ((x >> 10) & 0x1C0));
+    case 1:
+      return kReversedTriples[static_cast<size_t>(((x >> 61) & 7) | ((x >> 50) & 0x38) | ((x >> 39) & 0x1C0))];
+    case 2:
+      return static_cast<unsigned>(((x >> 56) & 7) | ((x >> 45) & 0x38) | ((x >> 34) & 0x1C0));
+    default:
+      return kReversedTriples[static_cast<size_t>(((x >> 5) & 7) | ((x >> 10) & 0x38) | ((x >> 15) & 0x1C0))];
+  }
 }
 
 }  // namespace
 
-int phasedBitsValue(const PhasedModel& model, uint64_t own, uint64_t opp) {
-  // The line indices of the position with the mover as Black (digit 2) and
-  // the opponent as White (digit 1), gathered line by line.
-  uint16_t L[kLineSlotCount] = {};
+namespace {
+
+// The line indices of the position with `own` as digit 2 and `opp` as digit
+// 1, gathered line by line (the slots the model reads; the others are 0).
+void linesOfBits(uint64_t own, uint64_t opp, uint16_t* L) {
+  std::memset(L, 0, sizeof(uint16_t) * kLineSlotCount);
   auto ternary = [](unsigned ownBits, unsigned oppBits) {
     return static_cast<uint16_t>(2 * kTernaryOfBits[ownBits] + kTernaryOfBits[oppBits]);
   };
@@ -592,6 +613,80 @@ int phasedBitsValue(const PhasedModel& model, uint64_t own, uint64_t opp) {
   for (int region = 0; region < 4; ++region) {
     L[kRegionSlot + region] = ternary(regionBits(own, region), regionBits(opp, region));
   }
+}
+
+// The slots of each square that the model reads, and the square's power of
+// three in each: what a disc of digit 1 on that square adds. Taken from the
+// gathering above, one square at a time, so both forms agree by
+// construction. A square in fewer than five such lines fills the rest with
+// slot 0, which the model never reads, and power 0, so that every update
+// is the same five steps without a branch.
+struct SquareLines {
+  std::array<uint8_t, 5> slot{};
+  std::array<uint16_t, 5> power{};
+};
+const std::array<SquareLines, 64> kSquareLines = [] {
+  std::array<SquareLines, 64> table{};
+  uint16_t L[kLineSlotCount];
+  for (int sq = 0; sq < 64; ++sq) {
+    linesOfBits(0, uint64_t{1} << sq, L);
+    SquareLines& s = table[static_cast<size_t>(sq)];
+    size_t n = 0;
+    for (int slot = 1; slot < kLineSlotCount; ++slot) {
+      if (L[slot] == 0) continue;
+      s.slot[n] = static_cast<uint8_t>(slot);
+      s.power[n] = L[slot];
+      ++n;
+    }
+  }
+  return table;
+}();
+
+// Adds `toMover` times a disc of digit 1 on `square` to the mover view and
+// `toOpponent` times to the other.
+inline void addSquare(PhasedLines& lines, int square, int toMover, int toOpponent) {
+  const SquareLines& s = kSquareLines[static_cast<size_t>(square)];
+  for (size_t i = 0; i < 5; ++i) {
+    const size_t slot = s.slot[i];
+    const int power = s.power[i];
+    lines.mover[slot] = static_cast<uint16_t>(lines.mover[slot] + toMover * power);
+    lines.opponent[slot] = static_cast<uint16_t>(lines.opponent[slot] + toOpponent * power);
+  }
+}
+
+}  // namespace
+
+void phasedLinesOf(uint64_t own, uint64_t opp, PhasedLines& out) {
+  linesOfBits(own, opp, out.mover);
+  linesOfBits(opp, own, out.opponent);
+}
+
+void phasedLinesAfterMove(const PhasedLines& before, int square, uint64_t flips, PhasedLines& after) {
+  // The child's mover is the parent's opponent: its "mover" view is the
+  // parent's other view, where the parent's mover is digit 1 (the new disc
+  // adds 1, a flip from 2 to 1 takes 1 away), and the reverse for the
+  // other view (the new disc adds 2, a flip from 1 to 2 adds 1).
+  std::memcpy(after.mover, before.opponent, sizeof after.mover);
+  std::memcpy(after.opponent, before.mover, sizeof after.opponent);
+  addSquare(after, square, 1, 2);
+  for (; flips != 0; flips &= flips - 1) addSquare(after, std::countr_zero(flips), -1, 1);
+}
+
+void phasedLinesAfterPass(const PhasedLines& before, PhasedLines& after) {
+  std::memcpy(after.mover, before.opponent, sizeof after.mover);
+  std::memcpy(after.opponent, before.mover, sizeof after.opponent);
+}
+
+int phasedLinesValue(const PhasedModel& model, const PhasedLines& lines, uint64_t own, uint64_t opp) {
+  const int ownDiscs = std::popcount(own);
+  const int discs = ownDiscs + std::popcount(opp);
+  return roundedPoints(phasedSumOfLines(model, lines.mover, kBlack, discs, ownDiscs, own, opp));
+}
+
+int phasedBitsValue(const PhasedModel& model, uint64_t own, uint64_t opp) {
+  // The mover as Black (digit 2), the opponent as White (digit 1).
+  uint16_t L[kLineSlotCount];
+  linesOfBits(own, opp, L);
   const int ownDiscs = std::popcount(own);
   const int discs = ownDiscs + std::popcount(opp);
   return roundedPoints(phasedSumOfLines(model, L, kBlack, discs, ownDiscs, own, opp));

@@ -118,6 +118,24 @@ int phasedScore(const PhasedModel& model, const Position& position);
 // phasedScore of that position, built from the discs without a Position.
 int phasedBitsValue(const PhasedModel& model, uint64_t own, uint64_t opp);
 
+// The line indices of a position as the searches keep them from move to
+// move, in two views: `mover` with the side to move's discs as digit 2 and
+// the opponent's as 1 (what the model reads), `opponent` with the digits
+// exchanged (what the next position's mover view is made from). Slots as
+// in Position::lines; slots the model does not read stay 0.
+struct PhasedLines {
+  uint16_t mover[kLineSlotCount];
+  uint16_t opponent[kLineSlotCount];
+};
+// From the discs: `own` to move against `opp`.
+void phasedLinesOf(uint64_t own, uint64_t opp, PhasedLines& out);
+// After the mover plays `square` flipping `flips`, and after a pass.
+void phasedLinesAfterMove(const PhasedLines& before, int square, uint64_t flips, PhasedLines& after);
+void phasedLinesAfterPass(const PhasedLines& before, PhasedLines& after);
+// The same value as phasedBitsValue(model, own, opp), read from the lines of
+// that position.
+int phasedLinesValue(const PhasedModel& model, const PhasedLines& lines, uint64_t own, uint64_t opp);
+
 // The loaded model (null while none is); set at start-up or by the tools.
 const PhasedModel* phasedModel();
 void setPhasedModel(std::shared_ptr<const PhasedModel> model);

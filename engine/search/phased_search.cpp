@@ -156,6 +156,10 @@ int PhasedSearch::evaluate(uint64_t own, uint64_t opp) const {
   return model_ != nullptr ? phasedBitsValue(*model_, own, opp) : 0;
 }
 
+int PhasedSearch::evaluate(uint64_t own, uint64_t opp, const PhasedLines& lines) const {
+  return model_ != nullptr ? phasedLinesValue(*model_, lines, own, opp) : 0;
+}
+
 bool PhasedSearch::stopping() {
   if (nodes_ < nextPoll_) return stopped_;
   nextPoll_ = nodes_ + kPollInterval;
@@ -217,19 +221,23 @@ void PhasedSearch::store(uint64_t own, uint64_t opp, int depth, int alpha, int b
 
 // A depth-limited alpha-beta of the model without table or cuts, for move
 // ordering.
-int PhasedSearch::shallow(uint64_t own, uint64_t opp, int depth, int alpha, int beta) {
-  if (depth == 0) return evaluate(own, opp);
+int PhasedSearch::shallow(uint64_t own, uint64_t opp, const PhasedLines& lines, int depth, int alpha,
+                          int beta) {
+  if (depth == 0) return evaluate(own, opp, lines);
   uint64_t moves = movesOf(own, opp);
+  PhasedLines child;
   if (moves == 0) {
     if (movesOf(opp, own) == 0) return finalPoints(own, opp);
-    return -shallow(opp, own, depth, -beta, -alpha);
+    phasedLinesAfterPass(lines, child);
+    return -shallow(opp, own, child, depth, -beta, -alpha);
   }
   int best = -kInfinity;
   for (; moves != 0; moves &= moves - 1) {
     const int sq = std::countr_zero(moves);
     const uint64_t f = flipsOfMove(own, opp, sq);
     nodes_ += 1;
-    const int v = -shallow(opp ^ f, own | f | (uint64_t{1} << sq), depth - 1, -beta, -alpha);
+    phasedLinesAfterMove(lines, sq, f, child);
+    const int v = -shallow(opp ^ f, own | f | (uint64_t{1} << sq), child, depth - 1, -beta, -alpha);
     if (v > best) {
       best = v;
       if (v > alpha) {
@@ -242,8 +250,8 @@ int PhasedSearch::shallow(uint64_t own, uint64_t opp, int depth, int alpha, int 
 }
 
 // Scores the moves for ordering into `list`; returns their number.
-int PhasedSearch::orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int depth, int hashMove,
-                             std::array<Move, kMaxMoves>& list) {
+int PhasedSearch::orderMoves(uint64_t own, uint64_t opp, const PhasedLines& lines, uint64_t moves,
+                             int depth, int hashMove, std::array<Move, kMaxMoves>& list) {
   int n = 0;
   const int sortDepth = depth >= kSortTwoPlies ? 2 : depth >= kSortOnePly ? 1 : 0;
   for (; moves != 0; moves &= moves - 1) {
@@ -259,7 +267,11 @@ int PhasedSearch::orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int dep
       const uint64_t replies = movesOf(childOwn, childOpp);
       score = -128 * (count(replies) + count(replies & kCorners));
       if ((bit & kCorners) != 0) score += 128;
-      if (depth >= kSortEvalDepth) score -= 16 * shallow(childOwn, childOpp, sortDepth, -kInfinity, kInfinity);
+      if (depth >= kSortEvalDepth) {
+        PhasedLines child;
+        phasedLinesAfterMove(lines, sq, f, child);
+        score -= 16 * shallow(childOwn, childOpp, child, sortDepth, -kInfinity, kInfinity);
+      }
     }
     list[static_cast<size_t>(n++)] = {sq, score, f};
   }
@@ -268,8 +280,8 @@ int PhasedSearch::orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int dep
 
 // Depth 0 and the handover of a search to the end to the exact solver.
 // Sets *handled when it answered.
-int PhasedSearch::leafOrSolve(uint64_t own, uint64_t opp, int alpha, int beta, int depth,
-                              int empties, bool* handled) {
+int PhasedSearch::leafOrSolve(uint64_t own, uint64_t opp, const PhasedLines& lines, int alpha,
+                              int beta, int depth, int empties, bool* handled) {
   *handled = true;
   if (empties == 0) return finalPoints(own, opp);
   if (depth >= empties) {
@@ -285,7 +297,7 @@ int PhasedSearch::leafOrSolve(uint64_t own, uint64_t opp, int alpha, int beta, i
       return pointsOfMargin(r.score);
     }
   } else if (depth == 0) {
-    return evaluate(own, opp);
+    return evaluate(own, opp, lines);
   }
   *handled = false;
   return 0;
@@ -293,8 +305,8 @@ int PhasedSearch::leafOrSolve(uint64_t own, uint64_t opp, int alpha, int beta, i
 
 // Multi-ProbCut: true with *value when a shallow search predicts the deep
 // value beyond the window with the level's confidence.
-bool PhasedSearch::probCut(uint64_t own, uint64_t opp, int alpha, int beta, int depth, int empties,
-                           int* value) {
+bool PhasedSearch::probCut(uint64_t own, uint64_t opp, const PhasedLines& lines, int alpha, int beta,
+                           int depth, int empties, int* value) {
   if (selectivity_ == kNoSelectivity || depth < kProbCutMinDepth) return false;
   const bool toEnd = depth >= empties;
   const int deep = toEnd ? empties : depth;
@@ -306,10 +318,10 @@ bool PhasedSearch::probCut(uint64_t own, uint64_t opp, int alpha, int beta, int 
   const int limit = toEnd ? pointsOfMargin(64) : kInfinity / 2;
   // A static look first: the shallow search only runs when the evaluation
   // makes a cut plausible.
-  const int e = evaluate(own, opp);
+  const int e = evaluate(own, opp, lines);
   const int upBound = beta + margin;
   if (upBound < limit && e >= beta) {
-    const int v = shallowDepth == 0 ? e : nws(own, opp, upBound - 1, shallowDepth, false);
+    const int v = shallowDepth == 0 ? e : nws(own, opp, lines, upBound - 1, shallowDepth, false);
     if (stopped_) return false;
     if (v >= upBound) {
       *value = beta;
@@ -318,7 +330,7 @@ bool PhasedSearch::probCut(uint64_t own, uint64_t opp, int alpha, int beta, int 
   }
   const int downBound = alpha - margin;
   if (downBound > -limit && e <= alpha) {
-    const int v = shallowDepth == 0 ? e : nws(own, opp, downBound, shallowDepth, false);
+    const int v = shallowDepth == 0 ? e : nws(own, opp, lines, downBound, shallowDepth, false);
     if (stopped_) return false;
     if (v <= downBound) {
       *value = alpha;
@@ -329,12 +341,13 @@ bool PhasedSearch::probCut(uint64_t own, uint64_t opp, int alpha, int beta, int 
 }
 
 // Null-window search: is the value above alpha?
-int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool passed) {
+int PhasedSearch::nws(uint64_t own, uint64_t opp, const PhasedLines& lines, int alpha, int depth,
+                      bool passed) {
   const int beta = alpha + 1;
   const int empties = 64 - count(own | opp);
   if (depth > empties) depth = empties;
   bool handled;
-  const int leaf = leafOrSolve(own, opp, alpha, beta, depth, empties, &handled);
+  const int leaf = leafOrSolve(own, opp, lines, alpha, beta, depth, empties, &handled);
   if (handled) return leaf;
   if (stopping()) return 0;
 
@@ -353,14 +366,17 @@ int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool pas
   if (moves == 0) {
     if (passed) return finalPoints(own, opp);
     nodes_ += 1;
-    return -nws(opp, own, -beta, depth, true);
+    PhasedLines child;
+    phasedLinesAfterPass(lines, child);
+    return -nws(opp, own, child, -beta, depth, true);
   }
   int cut;
-  if (probCut(own, opp, alpha, beta, depth, empties, &cut)) return cut;
+  if (probCut(own, opp, lines, alpha, beta, depth, empties, &cut)) return cut;
   if (stopped_) return 0;
 
   std::array<Move, kMaxMoves> list;
-  const int n = orderMoves(own, opp, moves, depth, hashMove, list);
+  const int n = orderMoves(own, opp, lines, moves, depth, hashMove, list);
+  PhasedLines child;
   int best = -kInfinity;
   int bestMove = 64;
   // With other threads on the table, a move whose position another thread
@@ -384,7 +400,8 @@ int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool pas
       continue;
     }
     nodes_ += 1;
-    const int v = -nws(childOwn, childOpp, -beta, depth - 1, false);
+    phasedLinesAfterMove(lines, m.square, m.flips, child);
+    const int v = -nws(childOwn, childOpp, child, -beta, depth - 1, false);
     if (stopped_) return 0;
     if (v > best) {
       best = v;
@@ -398,13 +415,13 @@ int PhasedSearch::nws(uint64_t own, uint64_t opp, int alpha, int depth, bool pas
 
 // Principal-variation search: the first move with the whole window, the
 // others with a null window first.
-int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth, bool passed,
-                      int ply, int* bestMove) {
+int PhasedSearch::pvs(uint64_t own, uint64_t opp, const PhasedLines& lines, int alpha, int beta,
+                      int depth, bool passed, int ply, int* bestMove) {
   const int empties = 64 - count(own | opp);
   if (depth > empties) depth = empties;
   if (ply > 0) {
     bool handled;
-    const int leaf = leafOrSolve(own, opp, alpha, beta, depth, empties, &handled);
+    const int leaf = leafOrSolve(own, opp, lines, alpha, beta, depth, empties, &handled);
     if (handled) return leaf;
   }
   if (stopping()) return 0;
@@ -423,11 +440,15 @@ int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth
   if (moves == 0) {
     if (passed) return finalPoints(own, opp);
     nodes_ += 1;
-    return -pvs(opp, own, -beta, -alpha, depth, true, ply, nullptr);
+    PhasedLines child;
+    phasedLinesAfterPass(lines, child);
+    return -pvs(opp, own, child, -beta, -alpha, depth, true, ply, nullptr);
   }
-  if (depth == 0 && ply == 0) return evaluate(own, opp);
+  if (depth == 0 && ply == 0) return evaluate(own, opp, lines);
   std::array<Move, kMaxMoves> list;
-  const int n = orderMoves(own, opp, moves, std::max(depth, kSortTwoPlies * (ply == 0)), hashMove, list);
+  const int n =
+      orderMoves(own, opp, lines, moves, std::max(depth, kSortTwoPlies * (ply == 0)), hashMove, list);
+  PhasedLines child;
   std::stable_sort(list.begin(), list.begin() + n,
                    [](const Move& a, const Move& b) { return a.score > b.score; });
   int best = -kInfinity;
@@ -450,13 +471,14 @@ int PhasedSearch::pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth
       rootReply_ = m.square;
     }
     nodes_ += 1;
+    phasedLinesAfterMove(lines, m.square, m.flips, child);
     int v;
     if (i == 0) {
-      v = -pvs(childOwn, childOpp, -beta, -alpha, depth - 1, false, ply + 1, nullptr);
+      v = -pvs(childOwn, childOpp, child, -beta, -alpha, depth - 1, false, ply + 1, nullptr);
     } else {
-      v = -nws(childOwn, childOpp, -alpha - 1, depth - 1, false);
+      v = -nws(childOwn, childOpp, child, -alpha - 1, depth - 1, false);
       if (!stopped_ && v > alpha && v < beta) {
-        v = -pvs(childOwn, childOpp, -beta, -v, depth - 1, false, ply + 1, nullptr);
+        v = -pvs(childOwn, childOpp, child, -beta, -v, depth - 1, false, ply + 1, nullptr);
       }
     }
     if (stopped_) return 0;
@@ -526,6 +548,7 @@ PhasedSearch::Result PhasedSearch::searchAlone(uint64_t own, uint64_t opp, int d
   rootReply_ = -1;
   Result r;
   int move = hint >= 0 && hint < 64 ? hint : 64;
+  PhasedLines lines;
   if (movesOf(own, opp) == 0) {
     // The side to move passes: the result is the opponent's, negated.
     if (movesOf(opp, own) == 0) {
@@ -533,11 +556,13 @@ PhasedSearch::Result PhasedSearch::searchAlone(uint64_t own, uint64_t opp, int d
       return r;
     }
     int m = 64;
-    r.score = -pvs(opp, own, -beta, -alpha, depth, true, 0, &m);
+    phasedLinesOf(opp, own, lines);
+    r.score = -pvs(opp, own, lines, -beta, -alpha, depth, true, 0, &m);
     r.stopped = stopped_;
     return r;
   }
-  r.score = pvs(own, opp, alpha, beta, std::max(depth, 1), false, 0, &move);
+  phasedLinesOf(own, opp, lines);
+  r.score = pvs(own, opp, lines, alpha, beta, std::max(depth, 1), false, 0, &move);
   r.move = move == 64 ? -1 : move;
   r.stopped = stopped_;
   return r;

@@ -36,6 +36,7 @@
 namespace vantel {
 
 class PhasedModel;
+struct PhasedLines;
 
 // Beyond any score of the search.
 constexpr int kSearchInfinity = 30000;
@@ -135,16 +136,19 @@ class PhasedSearch {
   void withHelpers(const std::function<void(PhasedSearch&)>& helperWork,
                    const std::function<void()>& mainWork);
 
-  int pvs(uint64_t own, uint64_t opp, int alpha, int beta, int depth, bool passed, int ply,
-          int* bestMove);
-  int nws(uint64_t own, uint64_t opp, int alpha, int depth, bool passed);
-  int leafOrSolve(uint64_t own, uint64_t opp, int alpha, int beta, int depth, int empties,
-                  bool* handled);
-  bool probCut(uint64_t own, uint64_t opp, int alpha, int beta, int depth, int empties,
-               int* value);
-  int orderMoves(uint64_t own, uint64_t opp, uint64_t moves, int depth, int hashMove,
-                 std::array<Move, kMaxMoves>& list);
-  int shallow(uint64_t own, uint64_t opp, int depth, int alpha, int beta);
+  // Every node carries the model's line indices of its position (`lines`),
+  // made from its parent's as the move is played.
+  int pvs(uint64_t own, uint64_t opp, const PhasedLines& lines, int alpha, int beta, int depth,
+          bool passed, int ply, int* bestMove);
+  int nws(uint64_t own, uint64_t opp, const PhasedLines& lines, int alpha, int depth, bool passed);
+  int leafOrSolve(uint64_t own, uint64_t opp, const PhasedLines& lines, int alpha, int beta,
+                  int depth, int empties, bool* handled);
+  bool probCut(uint64_t own, uint64_t opp, const PhasedLines& lines, int alpha, int beta, int depth,
+               int empties, int* value);
+  int orderMoves(uint64_t own, uint64_t opp, const PhasedLines& lines, uint64_t moves, int depth,
+                 int hashMove, std::array<Move, kMaxMoves>& list);
+  int shallow(uint64_t own, uint64_t opp, const PhasedLines& lines, int depth, int alpha, int beta);
+  int evaluate(uint64_t own, uint64_t opp, const PhasedLines& lines) const;
   // The entry of a position, if the table has one.
   bool probe(uint64_t own, uint64_t opp, Stored& out) const;
   void store(uint64_t own, uint64_t opp, int depth, int alpha, int beta, int value, int move);

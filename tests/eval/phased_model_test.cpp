@@ -115,6 +115,59 @@ TEST_F(PhasedModelTest, FastFormAgreesWithThePlainFormOnRandomGames) {
   }
 }
 
+// The searches' line indices, kept move by move (and over passes) along
+// random games, equal the ones gathered from the discs of each position, in
+// both views, and give the same value as the discs do.
+TEST_F(PhasedModelTest, LinesKeptMoveByMoveEqualTheLinesOfEachPosition) {
+  const PhasedModel model(randomPhasedWeights(7, 1, kPhasedAllFeatures));
+  Random random;
+  random.seedRandom(107);
+  int passes = 0;
+  for (int game = 0; game < 40; ++game) {
+    const std::vector<GameStep> steps = randomGame(random);
+    PhasedLines lines;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const GameBoard& board = steps[i].board;
+      const int mover = board[64];
+      const uint64_t own = bitsOf(board, mover);
+      const uint64_t opp = bitsOf(board, 3 - mover);
+      if (i == 0) {
+        phasedLinesOf(own, opp, lines);
+      } else {
+        // The move that led here: the square that filled, the discs that
+        // changed colour; then a pass when the same side is to move again.
+        const GameBoard& before = steps[i - 1].board;
+        const int played = before[64];
+        int square = -1;
+        uint64_t flips = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+          if (before[sq] == kEmpty && board[sq] != kEmpty) square = sq;
+          if (before[sq] != kEmpty && before[sq] != board[sq]) flips |= uint64_t{1} << sq;
+        }
+        ASSERT_GE(square, 0);
+        PhasedLines next;
+        phasedLinesAfterMove(lines, square, flips, next);
+        if (mover == played) {
+          phasedLinesAfterPass(next, lines);
+          ++passes;
+        } else {
+          lines = next;
+        }
+      }
+      PhasedLines fresh;
+      phasedLinesOf(own, opp, fresh);
+      ASSERT_TRUE(std::equal(std::begin(lines.mover), std::end(lines.mover), std::begin(fresh.mover)))
+          << boardToObf(board);
+      ASSERT_TRUE(std::equal(std::begin(lines.opponent), std::end(lines.opponent),
+                             std::begin(fresh.opponent)))
+          << boardToObf(board);
+      ASSERT_EQ(phasedLinesValue(model, lines, own, opp), phasedBitsValue(model, own, opp))
+          << boardToObf(board);
+    }
+  }
+  EXPECT_GT(passes, 0) << "no game of the sample passed; the pass is untested";
+}
+
 // The features by themselves: weights of one disc per legal move of the
 // mover, a quarter disc per move of the opponent and two per disc of the
 // mover's, checked against the engine's own move generator.
