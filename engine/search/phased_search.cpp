@@ -33,7 +33,7 @@ constexpr std::array<int, kSelectivityLevels> kPercents = {73, 87, 95, 99, 100};
 // The table from kTableMinDepth; ordering by the model from kSortEvalDepth
 // (by a one-ply search from kSortOnePly, two plies from kSortTwoPlies).
 constexpr int kTableMinDepth = 2;
-constexpr int kSortEvalDepth = 2;
+constexpr int kSortEvalDepth = 3;
 constexpr int kSortOnePly = 7;
 constexpr int kSortTwoPlies = 11;
 // A search to the end hands over to the exact solver at this many empties
@@ -46,6 +46,19 @@ constexpr int kSelectiveSolveEmpties = 10;
 constexpr int kDeferDepth = 4;
 
 inline int count(uint64_t b) { return bits::discCount(b); }
+
+// How promising a move to a square is before any search: corners first,
+// the squares next to empty corners last.
+constexpr std::array<int, 64> kSquarePriority = [] {
+  constexpr int quarter[4][4] = {{100, -20, 10, 5}, {-20, -50, -2, -2}, {10, -2, -1, -1}, {5, -2, -1, -1}};
+  std::array<int, 64> t{};
+  for (int sq = 0; sq < 64; ++sq) {
+    const int c = sq % 8 < 4 ? sq % 8 : 7 - sq % 8;
+    const int r = sq / 8 < 4 ? sq / 8 : 7 - sq / 8;
+    t[static_cast<size_t>(sq)] = quarter[r][c];
+  }
+  return t;
+}();
 
 
 inline int finalPoints(uint64_t own, uint64_t opp) {
@@ -263,6 +276,8 @@ int PhasedSearch::orderMoves(uint64_t own, uint64_t opp, const PhasedLines& line
     int score;
     if (sq == hashMove) {
       score = 1 << 28;
+    } else if (depth <= 1) {
+      score = kSquarePriority[static_cast<size_t>(sq)];
     } else {
       const uint64_t replies = movesOf(childOwn, childOpp);
       score = -128 * (count(replies) + count(replies & kCorners));

@@ -59,8 +59,8 @@ ProbCutErrors errorsOf(double constant) {
 }
 
 constexpr uint64_t kPinnedSolveNodes = 378187;
-constexpr uint64_t kPinnedFullNodes = 735573;
-constexpr uint64_t kPinnedSelectiveNodes = 194070;
+constexpr uint64_t kPinnedFullNodes = 673660;
+constexpr uint64_t kPinnedSelectiveNodes = 189905;
 
 class PhasedSearchTest : public ::testing::Test {
  protected:
