@@ -30,8 +30,9 @@ constexpr int kPollInterval = 8192;
 constexpr std::array<double, kSelectivityLevels> kCutSigmas = {1.1, 1.5, 2.0, 2.6, 0.0};
 constexpr std::array<int, kSelectivityLevels> kPercents = {73, 87, 95, 99, 100};
 
-// The table from kTableMinDepth; ordering by the model from kSortEvalDepth
-// (by a one-ply search from kSortOnePly, two plies from kSortTwoPlies).
+// The table from kTableMinDepth; ordering by the opponent's replies from two
+// plies, by the model from kSortEvalDepth (by a one-ply search from
+// kSortOnePly, two plies from kSortTwoPlies).
 constexpr int kTableMinDepth = 2;
 constexpr int kSortEvalDepth = 3;
 constexpr int kSortOnePly = 7;
@@ -47,8 +48,10 @@ constexpr int kDeferDepth = 4;
 
 inline int count(uint64_t b) { return bits::discCount(b); }
 
-// How promising a move to a square is before any search: corners first,
-// the squares next to empty corners last.
+// How promising a move to a square is before any search, for the one-ply
+// nodes (whose children are only evaluated, so that ordering them by the
+// replies or the model costs more than it saves): corners first, the
+// squares diagonally next to a corner last.
 constexpr std::array<int, 64> kSquarePriority = [] {
   constexpr int quarter[4][4] = {{100, -20, 10, 5}, {-20, -50, -2, -2}, {10, -2, -1, -1}, {5, -2, -1, -1}};
   std::array<int, 64> t{};
