@@ -678,18 +678,16 @@ void phasedLinesAfterPass(const PhasedLines& before, PhasedLines& after) {
 }
 
 int phasedLinesValue(const PhasedModel& model, const PhasedLines& lines, uint64_t own, uint64_t opp) {
+  // The mover's view reads as Black to move (digit 2).
   const int ownDiscs = std::popcount(own);
   const int discs = ownDiscs + std::popcount(opp);
   return roundedPoints(phasedSumOfLines(model, lines.mover, kBlack, discs, ownDiscs, own, opp));
 }
 
 int phasedBitsValue(const PhasedModel& model, uint64_t own, uint64_t opp) {
-  // The mover as Black (digit 2), the opponent as White (digit 1).
-  uint16_t L[kLineSlotCount];
-  linesOfBits(own, opp, L);
-  const int ownDiscs = std::popcount(own);
-  const int discs = ownDiscs + std::popcount(opp);
-  return roundedPoints(phasedSumOfLines(model, L, kBlack, discs, ownDiscs, own, opp));
+  PhasedLines lines;
+  linesOfBits(own, opp, lines.mover);
+  return phasedLinesValue(model, lines, own, opp);
 }
 
 // ---------------------------------------------------------------------------
