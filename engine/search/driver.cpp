@@ -76,17 +76,14 @@ std::optional<double> resultInDiscs(const ComputerMoveResult& result, int side) 
   return score > 0 ? std::max(estimate, kLeastWin) : std::min(estimate, -kLeastWin);
 }
 
-int clockSecondsLeft(const EngineContext& ctx, int colour) {
-  const ClockState& clock = ctx.host->game->clock;
-  const int used = colour == kWhite ? clock.whiteUsedSeconds.load() : clock.blackUsedSeconds.load();
-  return ctx.host->settings.timeLimitMinutes * 60 - used - 2;
-}
-
 void setTimeBudget(EngineContext& ctx, int colour, int halfOfRest, int analyse) {
   SearchState& st = ctx.search;
-  const Settings& settings = ctx.host->settings;
+  const SearchHost& host = *ctx.host;
+  const Settings& settings = host.settings;
+  const ClockState& clock = host.game->clock;
+  const int used = colour == kWhite ? clock.whiteUsedSeconds.load() : clock.blackUsedSeconds.load();
   const int rootDiscs = ctx.history[0].discs;
-  const int d = clockSecondsLeft(ctx, colour);
+  const int d = settings.timeLimitMinutes * 60 - used - 2;
   float budget;
   if (d < 2 || d > 100000) {
     budget = 2;

@@ -76,10 +76,6 @@ ComputerMoveResult computerMove(EngineContext& ctx, const SearchHost& host, int 
 // Nothing when the result has no value.
 std::optional<double> resultInDiscs(const ComputerMoveResult& result, int side);
 
-// The seconds colour's clock has left for the rest of the game, less a
-// reserve of two seconds (negative when the clock has run out).
-int clockSecondsLeft(const EngineContext& ctx, int colour);
-
 // Sets timeBudget and extraTime for colour's clock. halfOfRest: spend half of
 // what is left (entering the endgame).
 void setTimeBudget(EngineContext& ctx, int colour, int halfOfRest, int analyse);

@@ -29,14 +29,6 @@ constexpr double kMaxGrowth = 8.0;
 // Timed and analysing searches go on to the endgame passes once the
 // midgame depth comes this close to the end.
 constexpr int kEndgameReach = 7;
-// The midgame moves of a timed game stretch the clock's budget by this
-// much. An iteration only starts when it can end within the budget, so a
-// move uses about half of it and the rest of the game's time used to be
-// left on the clock at the end (about 10 of 60 seconds over a game); the
-// stretched budget spends it on the middle game, where it counts. The
-// stretch never takes a budget beyond this share of the time left.
-constexpr double kMidgameStretch = 1.4;
-constexpr double kMaxShareOfRest = 0.25;
 
 int64_t elapsed(const EngineContext& ctx) { return nowMs(ctx) - ctx.search.searchStart; }
 
@@ -80,7 +72,6 @@ class PhasedRun {
   bool exactSolve();
   bool winLossSolve();
   bool timeForNext(int64_t lastIterationMs, int64_t previousIterationMs) const;
-  double midgameStretch() const;
   void keepStoppedRoot();
 
   EngineContext& ctx_;
@@ -93,7 +84,6 @@ class PhasedRun {
   PhasedOutcome out_;
   int hint_ = -1;
   bool bestChanged_ = false;
-  double stretch_ = 1.0;
 };
 
 // The periodic check: node count, reports, stop request and time.
@@ -119,7 +109,7 @@ bool PhasedRun::poll() {
 // The move's time: the budget, and the extra time once the best move
 // changed in the last iteration.
 double PhasedRun::limitMs() const {
-  return (st_.timeBudget * stretch_ + (bestChanged_ ? st_.extraTime : 0.0f)) * 1000.0;
+  return (st_.timeBudget + (bestChanged_ ? st_.extraTime : 0.0f)) * 1000.0;
 }
 
 // The hard limit, checked while a search runs.
@@ -219,14 +209,6 @@ bool PhasedRun::winLossSolve() {
   return true;
 }
 
-// The stretch of a timed midgame move's budget, within its share of the
-// time left.
-double PhasedRun::midgameStretch() const {
-  const int rest = clockSecondsLeft(ctx_, request_.colour);
-  if (st_.timeBudget <= 0 || rest <= 0) return 1.0;
-  return std::clamp(kMaxShareOfRest * rest / st_.timeBudget, 1.0, kMidgameStretch);
-}
-
 // Whether the next iteration, growing like the last ones, ends within the
 // budget (with the extra time after a change of the best move).
 bool PhasedRun::timeForNext(int64_t lastMs, int64_t previousMs) const {
@@ -270,7 +252,6 @@ PhasedOutcome PhasedRun::run() {
     return done;
   };
   if (!request_.exact) {
-    if (request_.timed) stretch_ = midgameStretch();
     // The midgame iterations end where a search to the end costs about as
     // much as the next of them.
     for (int depth = 1; depth + kEndgameReach <= empties_; ++depth) {
@@ -279,7 +260,6 @@ PhasedOutcome PhasedRun::run() {
     }
     // As the classic search does on entering its endgame, the timed levels
     // give the rest of the game's endgame half of the time left.
-    stretch_ = 1.0;
     if (request_.timed) setTimeBudget(ctx_, request_.colour, 1, request_.analyse);
     if (request_.selective) {
       for (int sel = kFirstEndgameSelectivity; sel < kNoSelectivity; ++sel) {
