@@ -55,8 +55,15 @@ vantel_configure "$build" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" --target vantel vantel-cli vantel-pwa os-suites
 [ -f "$build/apps/vantel/vantel.exe" ] || { echo "vantel.exe was not built" >&2; exit 1; }
 
-# The suites under Wine, one Wine process per test as on Linux.
-(cd "$build" && ctest --output-on-failure -j2 -L os)
+# The suites under Wine, one Wine process per test as on Linux. Now and
+# then a Wine process fails before the test inside it starts (no output, a
+# few hundredths of a second, with WINEDEBUG=-all); the tests that failed
+# are run once more, one at a time, and must pass then. The same tests run
+# without a second chance on Linux, natively and under the sanitizers.
+if ! (cd "$build" && ctest --output-on-failure -j2 -L os); then
+  echo "Running the tests that failed under Wine once more" >&2
+  (cd "$build" && ctest --output-on-failure --rerun-failed)
+fi
 
 # The Linux vantel-cli gives the reference answers.
 vantel_configure build -DCMAKE_BUILD_TYPE=Release
